@@ -1,0 +1,342 @@
+#include "SqliteEngine.h"
+
+#include "DbError.h"
+#include "JetDialect.h"
+#include "JetFunctions.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace tavi::db {
+
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+[[noreturn]] void fail(sqlite3 *db)
+{
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+Statement prepare(sqlite3 *db, const QString &sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, nullptr) != SQLITE_OK)
+        fail(db);
+    return Statement(raw);
+}
+
+// Binds the next parameters of the list to the statement's markers.
+void bind(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &params, int &next)
+{
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        if (next >= params.size())
+            throw DbError(QStringLiteral("语句需要 %1 个参数值，只给了 %2 个。")
+                              .arg(count)
+                              .arg(params.size()));
+        const QVariant &v = params[next++];
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Bool: rc = sqlite3_bind_int(stmt, i, v.toBool() ? -1 : 0); break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float: rc = sqlite3_bind_double(stmt, i, v.toDouble()); break;
+            case QMetaType::QDateTime: {
+                const QByteArray t =
+                    v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                rc = sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate: {
+                const QByteArray t =
+                    v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
+                rc = sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(db);
+    }
+}
+
+// Runs a statement to its end, discarding rows.
+void runToEnd(sqlite3 *db, sqlite3_stmt *stmt)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(db);
+}
+
+// Kind of a column the statement computes, from its values.
+FieldKind narrowedKind(const ColumnData &c)
+{
+    bool anyInt = false, anyDouble = false, anyText = false, allDates = true, anyValue = false;
+    for (int r = 0; r < c.size(); ++r) {
+        if (c.isNull(r))
+            continue;
+        anyValue = true;
+        const QVariant &v = c.variantAt(r);
+        switch (v.metaType().id()) {
+        case QMetaType::LongLong: anyInt = true; break;
+        case QMetaType::Double: anyDouble = true; break;
+        case QMetaType::QString: {
+            anyText = true;
+            qint64 packed = 0;
+            if (allDates && !ColumnData::parseDateTimeText(v.toString().toStdString(), &packed))
+                allDates = false;
+            break;
+        }
+        default: return FieldKind::Text;
+        }
+    }
+    if (!anyValue)
+        return FieldKind::Text;
+    if (anyText)
+        return anyInt || anyDouble || !allDates ? FieldKind::Text : FieldKind::DateTime;
+    return anyDouble ? FieldKind::Float : FieldKind::Integer;
+}
+
+// Jet's "&": NULL reads as an empty text, numbers in their shortest form; NULL only when every
+// operand is NULL.
+void jetConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    std::string out;
+    bool any = false;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL: continue;
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(argv[i]);
+            char buf[32];
+            if (d == double(qint64(d)) && d > -1e15 && d < 1e15)
+                std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(d));
+            else
+                std::snprintf(buf, sizeof buf, "%.15g", d);
+            out += buf;
+            break;
+        }
+        default:
+            out.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                       size_t(sqlite3_value_bytes(argv[i])));
+            break;
+        }
+        any = true;
+    }
+    if (!any)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+SqliteEngine::SqliteEngine(const QString &fileName, bool create)
+{
+    const QByteArray path = fileName.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                     : QStringLiteral("out of memory");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(QStringLiteral("%1: %2").arg(message, QFileInfo(fileName).absoluteFilePath()));
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_extended_result_codes(m_db, 1);
+    try {
+        // A file that is not a database fails here, not at the first query.
+        Statement probe = prepare(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        runToEnd(m_db, probe.get());
+    } catch (const DbError &e) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(QStringLiteral("%1: %2").arg(e.message(),
+                                                    QFileInfo(fileName).absoluteFilePath()));
+    }
+    registerJetFunctions(m_db);
+    sqlite3_create_function_v2(m_db, "jet_concat", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               jetConcat, nullptr, nullptr, nullptr);
+}
+
+SqliteEngine::~SqliteEngine()
+{
+    sqlite3_close_v2(m_db);
+}
+
+qint64 SqliteEngine::execute(const QString &sql, const QVariantList &params)
+{
+    const QStringList statements = JetDialect::translate(sql);
+    if (statements.isEmpty())
+        throw DbError(QStringLiteral("命令文本为空。"));
+    int next = 0;
+    qint64 changes = 0;
+    for (const QString &s : statements) {
+        Statement stmt = prepare(m_db, s);
+        bind(m_db, stmt.get(), params, next);
+        runToEnd(m_db, stmt.get());
+        changes = sqlite3_stmt_readonly(stmt.get()) ? 0 : sqlite3_changes64(m_db);
+    }
+    return changes;
+}
+
+std::unique_ptr<ResultTable> SqliteEngine::query(const QString &sql, const QVariantList &params)
+{
+    const QStringList statements = JetDialect::translate(sql);
+    if (statements.isEmpty())
+        throw DbError(QStringLiteral("查询文本为空。"));
+    int next = 0;
+    for (qsizetype i = 0; i + 1 < statements.size(); ++i) {
+        Statement stmt = prepare(m_db, statements[i]);
+        bind(m_db, stmt.get(), params, next);
+        runToEnd(m_db, stmt.get());
+    }
+    Statement stmt = prepare(m_db, statements.last());
+    bind(m_db, stmt.get(), params, next);
+    sqlite3_stmt *s = stmt.get();
+
+    auto table = std::make_unique<ResultTable>();
+    const int columns = sqlite3_column_count(s);
+    std::vector<bool> computed(size_t(columns), false);
+    for (int c = 0; c < columns; ++c) {
+        ColumnInfo info;
+        info.name = QString::fromUtf8(sqlite3_column_name(s, c));
+        const char *decl = sqlite3_column_decltype(s, c);
+        if (!decl || !fieldKindFromDeclaredType(QString::fromUtf8(decl), &info.kind)) {
+            computed[size_t(c)] = true;
+            info.kind = FieldKind::Text;
+        }
+        const char *tableName = sqlite3_column_table_name(s, c);
+        const char *originName = sqlite3_column_origin_name(s, c);
+        if (tableName && originName) {
+            info.baseTable = QString::fromUtf8(tableName);
+            info.baseColumn = QString::fromUtf8(originName);
+            int autoinc = 0;
+            int primaryKey = 0;
+            const char *type = nullptr;
+            if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(s, c), tableName,
+                                              originName, &type, nullptr, nullptr, &primaryKey,
+                                              &autoinc) == SQLITE_OK)
+                info.autoIncrement = autoinc != 0;
+        }
+        table->addColumn(info);
+        // Computed columns collect variants and are given a kind from their values at the end.
+        if (computed[size_t(c)])
+            table->column(c) = ColumnData(FieldKind::Text, ColumnData::Storage::Variant);
+    }
+    std::vector<ColumnData *> data(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        data[size_t(c)] = &table->column(c);
+
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            ColumnData &d = *data[size_t(c)];
+            const bool variant = computed[size_t(c)];
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_NULL: d.appendNull(); break;
+            case SQLITE_INTEGER:
+                if (variant)
+                    d.appendVariant(QVariant(qint64(sqlite3_column_int64(s, c))));
+                else
+                    d.appendInt(sqlite3_column_int64(s, c));
+                break;
+            case SQLITE_FLOAT:
+                if (variant)
+                    d.appendVariant(QVariant(sqlite3_column_double(s, c)));
+                else
+                    d.appendDouble(sqlite3_column_double(s, c));
+                break;
+            case SQLITE_TEXT: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
+                const int bytes = sqlite3_column_bytes(s, c);
+                if (variant)
+                    d.appendVariant(QVariant(QString::fromUtf8(text, bytes)));
+                else
+                    d.appendUtf8(text, bytes);
+                break;
+            }
+            default: {
+                const auto *blob = static_cast<const char *>(sqlite3_column_blob(s, c));
+                d.appendVariant(QByteArray(blob, sqlite3_column_bytes(s, c)));
+                break;
+            }
+            }
+        }
+        table->finishRow();
+    }
+    if (rc != SQLITE_DONE)
+        fail(m_db);
+
+    for (int c = 0; c < columns; ++c) {
+        if (!computed[size_t(c)])
+            continue;
+        const ColumnData &raw = table->column(c);
+        const FieldKind kind = narrowedKind(raw);
+        ColumnData narrowed(kind);
+        narrowed.reserve(raw.size());
+        for (int r = 0; r < raw.size(); ++r)
+            narrowed.appendVariant(raw.isNull(r) ? QVariant() : raw.variantAt(r));
+        table->info(c).kind = kind;
+        table->column(c) = std::move(narrowed);
+    }
+    return table;
+}
+
+QVariant SqliteEngine::insertRow(const QString &table, const QStringList &columns,
+                                 const QVariantList &values, const QString &autoColumn)
+{
+    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table);
+    if (columns.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList names;
+        QStringList marks;
+        for (const QString &c : columns) {
+            names << quoteIdentifier(c);
+            marks << QStringLiteral("?");
+        }
+        sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+               QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+               QStringLiteral(")");
+    }
+    execute(sql, values);
+    if (autoColumn.isEmpty())
+        return QVariant();
+    // Read the column back by rowid: right also when it is not the rowid itself.
+    const std::unique_ptr<ResultTable> key =
+        query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                  .arg(quoteIdentifier(autoColumn), quoteIdentifier(table)),
+              {QVariant(qint64(sqlite3_last_insert_rowid(m_db)))});
+    return key->rowCount() > 0 ? key->column(0).value(0) : QVariant();
+}
+
+}  // namespace tavi::db

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <ostream>
+
+// Readable Qt values in GoogleTest messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[';
+    for (qsizetype i = 0; i < l.size(); ++i)
+        *os << (i ? ", \"" : "\"") << l[i].toStdString() << '"';
+    *os << ']';
+}
+
+inline void PrintTo(const QVariant &v, std::ostream *os)
+{
+    if (!v.isValid() || v.isNull())
+        *os << "NULL";
+    else
+        *os << v.typeName() << '(' << v.toString().toStdString() << ')';
+}
