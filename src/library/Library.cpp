@@ -1,3 +1,14 @@
 // libtavireport.so: the entry layer and the windows it registers, exporting TaviReportPrint
 // alone (see exports.map).
 #include "entry/TaviReportPrint.h"
+#include "runner/RunnerRegistration.h"
+
+namespace {
+
+// The windows are in place as soon as a host has loaded the library.
+const bool windowsRegistered = [] {
+    tavi::registerRunnerWindow();
+    return true;
+}();
+
+}  // namespace
