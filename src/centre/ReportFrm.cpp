@@ -284,8 +284,21 @@ void TfrmReport::btnAddClick()
         MsgInfo(this, QStringLiteral("此版本没有报表向导。"));
         return;
     }
-    if (WindowRegistry::wizard()({0, m_tabs->tabText(m_tabs->currentIndex())}) == QDialog::Accepted)
-        fillList();
+    showSaved(WindowRegistry::wizard()({0, m_tabs->tabText(m_tabs->currentIndex())}));
+}
+
+void TfrmReport::showSaved(const WizardOutcome &outcome)
+{
+    if (outcome.modalResult != QDialog::Accepted)
+        return;
+    // A report saved into another category is shown on that category's tab.
+    const int tag = activeTag();
+    if (tag > 0 && outcome.reportId > 0) {
+        const ReportDefinition saved = ReportStore(session()).load(outcome.reportId);
+        if (saved.found && saved.category != tag)
+            selectTag(saved.category);
+    }
+    fillList(outcome.reportId);
 }
 
 void TfrmReport::btnEditClick()
@@ -297,8 +310,7 @@ void TfrmReport::btnEditClick()
         MsgInfo(this, QStringLiteral("此版本没有报表向导。"));
         return;
     }
-    if (WindowRegistry::wizard()({report->id, QString()}) == QDialog::Accepted)
-        fillList();
+    showSaved(WindowRegistry::wizard()({report->id, QString()}));
 }
 
 void TfrmReport::btnDelClick()

@@ -2,6 +2,7 @@
 
 #include "services/report/ReportDefinition.h"
 #include "ui/BaseFrm.h"
+#include "ui/WindowRegistry.h"
 
 #include <QList>
 
@@ -46,6 +47,8 @@ private:
     void btnSetFavClick();
     void btnAddClick();
     void btnEditClick();
+    /// After the wizard: the saved report current in the list.
+    void showSaved(const WizardOutcome &outcome);
     void btnDelClick();
     void btnLBClick();
     void btnExportClick();

@@ -4,6 +4,7 @@
 #include "editor/EditorRegistration.h"
 #include "entry/TaviReportPrint.h"
 #include "runner/RunnerRegistration.h"
+#include "wizard/WizardRegistration.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ const bool windowsRegistered = [] {
     tavi::registerRecordEditor();
     tavi::registerCentreWindow();
     tavi::registerRoomStateWindow();
+    tavi::registerWizardWindow();
     return true;
 }();
 

@@ -35,14 +35,22 @@ struct WizardRequest
 
 /// The windows a call can show, registered by the window layers: each entry creates its window,
 /// shows it modally, frees it and returns its modal result.
+/// How the definition wizard ended.
+struct WizardOutcome
+{
+    /// The dialog's modal result (1 = saved).
+    int modalResult = 0;
+    /// The stored report's id after a save.
+    int reportId = 0;
+};
+
 class WindowRegistry
 {
 public:
     using CentreWindow = std::function<int(bool toolbar)>;
     using RoomStateWindow = std::function<int()>;
     using RunnerWindow = std::function<RunnerOutcome(const RunnerRequest &)>;
-    /// Returns the wizard's modal result (1 = saved).
-    using WizardWindow = std::function<int(const WizardRequest &)>;
+    using WizardWindow = std::function<WizardOutcome(const WizardRequest &)>;
 
     static void setCentre(CentreWindow window);
     static void setRoomState(RoomStateWindow window);

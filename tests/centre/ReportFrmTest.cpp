@@ -184,7 +184,7 @@ TEST_F(Centre, AddAndImportAskForACategoryTabAndEmptyListsDoNothing)
     std::vector<WizardRequest> wizard;
     WindowRegistry::setWizard([&wizard](const WizardRequest &r) {
         wizard.push_back(r);
-        return 1;
+        return WizardOutcome{1, 0};
     });
     click(*w, "btnAdd");
     ASSERT_EQ(wizard.size(), 1u);

@@ -271,6 +271,34 @@ ReportDefinitionRows ReportStore::loadRows(int reportId, QString *error) const
     return rows;
 }
 
+QString ReportStore::storedFieldTitle(const QString &field) const
+{
+    const auto rows =
+        select(QStringLiteral("select title from reportfield where field=?"), {field}, nullptr);
+    return rows && !rows->isEmpty() ? db::Recordset::textOf(rows->valueAt(0, 0)) : QString();
+}
+
+int ReportStore::storedFieldWidth(const QString &field) const
+{
+    const auto rows = select(
+        QStringLiteral("select width from reportfield where field=? and width<>80"), {field},
+        nullptr);
+    if (!rows || rows->isEmpty() || rows->valueAt(0, 0).isNull())
+        return 80;
+    return rows->valueAt(0, 0).toInt();
+}
+
+QStringList ReportStore::reportTitles(int typeCode) const
+{
+    QStringList titles;
+    const auto rows =
+        select(QStringLiteral("select title from ReportList where Type=? order by id"), {typeCode},
+               nullptr);
+    for (int i = 0; rows && i < rows->recordCount(); ++i)
+        titles << db::Recordset::textOf(rows->valueAt(i, 0));
+    return titles;
+}
+
 bool ReportStore::saveLayout(int reportId, const QList<LayoutColumn> &columns, QString *error)
 {
     if (reportId <= 0)

@@ -72,6 +72,13 @@ public:
     /// The whole definition with its rows; `report.found` is false when there is none.
     ReportDefinitionRows loadRows(int reportId, QString *error = nullptr) const;
 
+    /// The title some report gave a column of this field (the first such row); empty when none.
+    QString storedFieldTitle(const QString &field) const;
+    /// A width other than 80 that some report gave a column of this field; 80 when none.
+    int storedFieldWidth(const QString &field) const;
+    /// Titles of the reports of a type code, in table order.
+    QStringList reportTitles(int typeCode) const;
+
     /// Width and position of each grid column by its field, in display order from 0.
     struct LayoutColumn
     {

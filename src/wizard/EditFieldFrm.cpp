@@ -1,0 +1,177 @@
+#include "EditFieldFrm.h"
+
+#include "FunFrm.h"
+#include "InputLimit.h"
+#include "services/Messages.h"
+#include "services/UiPlatform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tavi {
+
+namespace {
+
+const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
+
+QString cell(const QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void setCell(QTableWidget *grid, int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *item = grid->item(row, column))
+        item->setText(text);
+    else
+        grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+}  // namespace
+
+const QStringList &TfrmEditField::types()
+{
+    static const QStringList list{
+        QStringLiteral("文本型"), QStringLiteral("长文本型"),   QStringLiteral("数字型"),
+        QStringLiteral("金额型"), QStringLiteral("下拉框"),     QStringLiteral("单选框"),
+        QStringLiteral("复选框"), QStringLiteral("日期型"),     QStringLiteral("备注型"),
+        QStringLiteral("按钮文本框"), QStringLiteral("分类显示型"), QStringLiteral("明细表")};
+    return list;
+}
+
+TfrmEditField::TfrmEditField(QTableWidget *grid, int row, QWidget *parent)
+    : TfrmBase(parent), m_grid(grid), m_row(row)
+{
+    setObjectName(QStringLiteral("frmEditField"));
+    setWindowTitle(QStringLiteral("字段属性"));
+
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("edtField"));
+    m_field->setReadOnly(true);
+    m_title = new QLineEdit(this);
+    m_title->setObjectName(QStringLiteral("edtName"));
+    m_title->setMaxLength(25);
+    m_type = new QComboBox(this);
+    m_type->setObjectName(QStringLiteral("cblLX"));
+    m_type->addItems(types());
+    m_list = new QPlainTextEdit(this);
+    m_list->setObjectName(QStringLiteral("mmoList"));
+    // The stored list content holds fewer characters than the original box took.
+    InputLimit::attach(m_list, 50);
+    m_list->setFixedHeight(70);
+    auto *listButton = new QPushButton(QStringLiteral("…"), this);
+    listButton->setObjectName(QStringLiteral("btnList"));
+    listButton->setToolTip(QStringLiteral("用SQL语句生成列表"));
+    listButton->setAutoDefault(false);
+    m_default = new QLineEdit(this);
+    m_default->setObjectName(QStringLiteral("edtDefault"));
+    m_default->setMaxLength(120);
+    m_sql = new QPlainTextEdit(this);
+    m_sql->setObjectName(QStringLiteral("mmoSql"));
+    InputLimit::attach(m_sql, 120);
+    m_sql->setFixedHeight(50);
+    m_noEmpty = new QCheckBox(QStringLiteral("不能为空"), this);
+    m_noEmpty->setObjectName(QStringLiteral("chkNoEmpty"));
+    m_checkExists = new QCheckBox(QStringLiteral("检查是否重复"), this);
+    m_checkExists->setObjectName(QStringLiteral("chkCheckExists"));
+    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setAutoDefault(false);
+    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setAutoDefault(false);
+
+    auto *top = new QGridLayout;
+    top->addWidget(new QLabel(QStringLiteral("字    段："), this), 0, 0);
+    top->addWidget(m_field, 0, 1);
+    top->addWidget(new QLabel(QStringLiteral("字段标题："), this), 1, 0);
+    top->addWidget(m_title, 1, 1);
+    top->addWidget(new QLabel(QStringLiteral("参数类型："), this), 2, 0);
+    top->addWidget(m_type, 2, 1);
+    m_listPanel = new QWidget(this);
+    m_listPanel->setObjectName(QStringLiteral("pnlList"));
+    auto *listRow = new QGridLayout(m_listPanel);
+    listRow->setContentsMargins(0, 0, 0, 0);
+    listRow->addWidget(new QLabel(QStringLiteral("列表内容："), m_listPanel), 0, 0, Qt::AlignTop);
+    listRow->addWidget(m_list, 0, 1);
+    listRow->addWidget(listButton, 0, 2, Qt::AlignTop);
+    auto *bottom = new QGridLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("默 认 值："), this), 0, 0);
+    bottom->addWidget(m_default, 0, 1);
+    bottom->addWidget(new QLabel(QStringLiteral("SQL参数："), this), 1, 0, Qt::AlignTop);
+    bottom->addWidget(m_sql, 1, 1);
+    for (QGridLayout *grid : {top, listRow, bottom})
+        grid->setColumnMinimumWidth(0, 70);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_noEmpty);
+    buttons->addWidget(m_checkExists);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(m_listPanel);
+    main->addLayout(bottom);
+    main->addLayout(buttons);
+
+    m_field->setText(cell(grid, row, 0));
+    m_title->setText(cell(grid, row, 1));
+    m_type->setCurrentIndex(int(types().indexOf(cell(grid, row, 2))));
+    m_list->setPlainText(cell(grid, row, 3));
+    m_default->setText(cell(grid, row, 4));
+    m_sql->setPlainText(cell(grid, row, 5));
+    m_noEmpty->setChecked(cell(grid, row, 6) == kYes);
+    m_checkExists->setChecked(cell(grid, row, 7) == kYes);
+    applyTypeRule();
+
+    connect(m_type, &QComboBox::currentIndexChanged, this, &TfrmEditField::applyTypeRule);
+    connect(listButton, &QPushButton::clicked, this, &TfrmEditField::btnListClick);
+    connect(ok, &QPushButton::clicked, this, &TfrmEditField::btnOKClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmEditField::applyTypeRule()
+{
+    static const QStringList withList{QStringLiteral("下拉框"), QStringLiteral("单选框"),
+                                      QStringLiteral("按钮文本框")};
+    m_listPanel->setVisible(withList.contains(m_type->currentText()));
+    layout()->activate();
+    setFixedSize(439, layout()->sizeHint().height());
+}
+
+void TfrmEditField::btnOKClick()
+{
+    if (m_title->text().trimmed().isEmpty()) {
+        MsgInfo(this, QStringLiteral("参数名称不能为空"));
+        m_title->setFocus();
+        return;
+    }
+    setCell(m_grid, m_row, 0, m_field->text());
+    setCell(m_grid, m_row, 1, m_title->text());
+    setCell(m_grid, m_row, 2, m_type->currentIndex() >= 0 ? m_type->currentText() : QString());
+    setCell(m_grid, m_row, 3, m_list->toPlainText());
+    setCell(m_grid, m_row, 4, m_default->text());
+    setCell(m_grid, m_row, 5, m_sql->toPlainText());
+    setCell(m_grid, m_row, 6, m_noEmpty->isChecked() ? kYes : kNo);
+    setCell(m_grid, m_row, 7, m_checkExists->isChecked() ? kYes : kNo);
+    accept();
+}
+
+void TfrmEditField::btnListClick()
+{
+    TfrmFun fun(this);
+    if (UiPlatform::instance().execModal(fun) == QDialog::Accepted)
+        m_list->insertPlainText(fun.ListSourceText());
+}
+
+}  // namespace tavi

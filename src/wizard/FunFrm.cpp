@@ -1,0 +1,66 @@
+#include "FunFrm.h"
+
+#include "services/Messages.h"
+#include "services/Session.h"
+#include "services/report/StatementTest.h"
+
+#include <QGridLayout>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace tavi {
+
+TfrmFun::TfrmFun(QWidget *parent) : TfrmBase(parent)
+{
+    setObjectName(QStringLiteral("frmFun"));
+    setWindowTitle(QStringLiteral("函数"));
+    setFixedSize(416, 289);
+
+    m_kinds = new QListWidget(this);
+    m_kinds->setObjectName(QStringLiteral("lstLB"));
+    m_kinds->addItem(QStringLiteral("绑字数据"));
+    m_kinds->setCurrentRow(0);
+    m_kinds->setFixedWidth(100);
+    m_sql = new QPlainTextEdit(this);
+    m_sql->setObjectName(QStringLiteral("mmoSql"));
+    m_sql->setPlaceholderText(QStringLiteral("select 名称 from 表 order by 名称"));
+    auto *test = new QPushButton(QStringLiteral("测试SQL"), this);
+    test->setObjectName(QStringLiteral("btnTest"));
+    test->setAutoDefault(false);
+    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setAutoDefault(false);
+    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setAutoDefault(false);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(m_kinds, 0, 0);
+    layout->addWidget(m_sql, 0, 1, 1, 4);
+    layout->addWidget(test, 1, 1);
+    layout->setColumnStretch(2, 1);
+    layout->addWidget(ok, 1, 3);
+    layout->addWidget(cancel, 1, 4);
+
+    connect(test, &QPushButton::clicked, this, &TfrmFun::btnTestClick);
+    connect(ok, &QPushButton::clicked, this, &TfrmFun::btnOKClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmFun::btnTestClick()
+{
+    const StatementTest test = StatementTest::run(session(), m_sql->toPlainText());
+    if (test.passed())
+        MsgInfo(this, QStringLiteral("Sql语句正确"));
+    else
+        MsgInfo(this, QStringLiteral("Sql语句错误：") + test.error());
+}
+
+void TfrmFun::btnOKClick()
+{
+    m_listSource = QStringLiteral("[SQL:") + m_sql->toPlainText() + QStringLiteral("]");
+    accept();
+}
+
+}  // namespace tavi

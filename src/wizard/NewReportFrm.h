@@ -1,0 +1,145 @@
+#pragma once
+
+#include "services/report/ReportDefinition.h"
+#include "services/report/StatementTest.h"
+#include "ui/BaseFrm.h"
+#include "ui/WindowRegistry.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableWidget;
+class QTreeWidget;
+
+namespace tavi {
+
+/// The definition wizard: a new report in a category, or a change of a stored one, walked
+/// through its identity, statement and parameters, the shown columns and their properties, and,
+/// for base-data reports, the editable fields. The definition is stored through the report store
+/// in one transaction when the walk ends.
+class TfrmNewReport : public TfrmBase
+{
+    Q_OBJECT
+
+public:
+    enum Page
+    {
+        PageReport,
+        PageFields,
+        PageFieldGrid,
+        PageEditFields,
+        PageEditFieldGrid,
+    };
+
+    explicit TfrmNewReport(QWidget *parent = nullptr);
+
+    /// Prepares the pages for a request; for a change loads the definition. False, with the
+    /// reason, when the stored definition cannot be read.
+    bool open(const WizardRequest &request, QString *error);
+
+    bool IsNewReport() const { return m_isNew; }
+    int ReportId() const { return m_reportId; }
+    Page page() const;
+    /// The last statement test, whose columns serve pages 2 and 4.
+    const StatementTest &statementTest() const { return m_test; }
+    bool SqlTestPassed() const { return m_test.passed(); }
+    const QString &OptionFlags() const { return m_optionFlags; }
+    /// The id of the stored report after a save; 0 before.
+    int savedReportId() const { return m_savedId; }
+    /// The parameters of the list, in list order.
+    QList<ReportParam> params() const;
+
+    void btnNextClick();
+    void btnPriorClick();
+    void btnFinishClick();
+    /// The statement test; `loud` shows its outcome, silent runs only remember it.
+    bool testStatement(bool loud);
+
+private:
+    enum class Left
+    {
+        Moved,
+        Saved,
+        Failed
+    };
+
+    QWidget *buildReportPage();
+    QWidget *buildFieldsPage();
+    QWidget *buildFieldGridPage();
+    QWidget *buildEditFieldsPage();
+    QWidget *buildEditFieldGridPage();
+    QTableWidget *makeGrid(const char *name, const QStringList &headings, int keyColumn);
+    void showPage(Page page);
+    int reportType() const;
+    void typeChanged();
+    void loadDefinition();
+
+    bool checkPage(Page page);
+    Left leavePage(Page page);
+    void buildFieldList();
+    void buildColumnGrid();
+    void buildEditFieldList();
+    void buildEditFieldGrid();
+    Left save(bool withEditFields);
+    ReportDefinitionRows definitionRows(bool withEditFields) const;
+
+    void addParam();
+    void editParam();
+    void deleteParam();
+    void moveParam(int step);
+    void paramSelectionChanged();
+    void refreshConditions();
+    void moveGridRow(QTableWidget *grid, int step);
+    void openEditField(int row);
+    void detailReportChosen();
+    void tickAll(bool ticked);
+    void retitle(bool fourPlaces);
+    void showPreview();
+
+    bool m_isNew = true;
+    int m_reportId = 0;
+    QString m_initialCategory;
+    QStringList m_storedShownFields;
+    QStringList m_storedEditFields;
+    QString m_storedGroupField;
+    QString m_optionFlags;
+    ReportDefinitionRows m_stored;
+    StatementTest m_test;
+    int m_savedId = 0;
+
+    QStackedWidget *m_nb = nullptr;
+    QPushButton *m_prior = nullptr;
+    QPushButton *m_next = nullptr;
+    QPushButton *m_finish = nullptr;
+    QRadioButton *m_types[4] = {};
+    QLineEdit *m_title = nullptr;
+    QLineEdit *m_bh = nullptr;
+    QComboBox *m_category = nullptr;
+    QLabel *m_addReportLabel = nullptr;
+    QComboBox *m_addReport = nullptr;
+    QLabel *m_templateLabel = nullptr;
+    QLineEdit *m_template = nullptr;
+    QTreeWidget *m_params = nullptr;
+    QPushButton *m_paramUp = nullptr;
+    QPushButton *m_paramDown = nullptr;
+    QPlainTextEdit *m_sql = nullptr;
+    QTableWidget *m_preview = nullptr;
+    QLabel *m_previewNote = nullptr;
+    QCheckBox *m_options[4] = {};
+    QListWidget *m_fields = nullptr;
+    QComboBox *m_groupField = nullptr;
+    QTableWidget *m_fieldGrid = nullptr;
+    QListWidget *m_editFields = nullptr;
+    QComboBox *m_detailReport = nullptr;
+    QTableWidget *m_editFieldGrid = nullptr;
+};
+
+}  // namespace tavi
