@@ -20,6 +20,14 @@ namespace tavi {
 
 namespace {
 
+// Labels of one width, so the rows of every panel line up.
+QLabel *label(const QString &text)
+{
+    auto *l = new QLabel(text);
+    l->setFixedWidth(72);
+    return l;
+}
+
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 
@@ -42,9 +50,9 @@ void setCell(QTableWidget *grid, int row, int column, const QString &text)
 const QStringList &TfrmEditField::types()
 {
     static const QStringList list{
-        QStringLiteral("文本型"), QStringLiteral("长文本型"),   QStringLiteral("数字型"),
-        QStringLiteral("金额型"), QStringLiteral("下拉框"),     QStringLiteral("单选框"),
-        QStringLiteral("复选框"), QStringLiteral("日期型"),     QStringLiteral("备注型"),
+        QStringLiteral("文本型"),     QStringLiteral("长文本型"),   QStringLiteral("数字型"),
+        QStringLiteral("金额型"),     QStringLiteral("下拉框"),     QStringLiteral("单选框"),
+        QStringLiteral("复选框"),     QStringLiteral("日期型"),     QStringLiteral("备注型"),
         QStringLiteral("按钮文本框"), QStringLiteral("分类显示型"), QStringLiteral("明细表")};
     return list;
 }
@@ -92,26 +100,24 @@ TfrmEditField::TfrmEditField(QTableWidget *grid, int row, QWidget *parent)
     cancel->setAutoDefault(false);
 
     auto *top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("字    段："), this), 0, 0);
+    top->addWidget(label(QStringLiteral("字    段：")), 0, 0);
     top->addWidget(m_field, 0, 1);
-    top->addWidget(new QLabel(QStringLiteral("字段标题："), this), 1, 0);
+    top->addWidget(label(QStringLiteral("字段标题：")), 1, 0);
     top->addWidget(m_title, 1, 1);
-    top->addWidget(new QLabel(QStringLiteral("参数类型："), this), 2, 0);
+    top->addWidget(label(QStringLiteral("参数类型：")), 2, 0);
     top->addWidget(m_type, 2, 1);
     m_listPanel = new QWidget(this);
     m_listPanel->setObjectName(QStringLiteral("pnlList"));
     auto *listRow = new QGridLayout(m_listPanel);
     listRow->setContentsMargins(0, 0, 0, 0);
-    listRow->addWidget(new QLabel(QStringLiteral("列表内容："), m_listPanel), 0, 0, Qt::AlignTop);
+    listRow->addWidget(label(QStringLiteral("列表内容：")), 0, 0, Qt::AlignTop);
     listRow->addWidget(m_list, 0, 1);
     listRow->addWidget(listButton, 0, 2, Qt::AlignTop);
     auto *bottom = new QGridLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("默 认 值："), this), 0, 0);
+    bottom->addWidget(label(QStringLiteral("默 认 值：")), 0, 0);
     bottom->addWidget(m_default, 0, 1);
-    bottom->addWidget(new QLabel(QStringLiteral("SQL参数："), this), 1, 0, Qt::AlignTop);
+    bottom->addWidget(label(QStringLiteral("SQL参数：")), 1, 0, Qt::AlignTop);
     bottom->addWidget(m_sql, 1, 1);
-    for (QGridLayout *grid : {top, listRow, bottom})
-        grid->setColumnMinimumWidth(0, 70);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_noEmpty);
     buttons->addWidget(m_checkExists);

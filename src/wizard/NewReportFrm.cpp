@@ -232,9 +232,12 @@ QWidget *TfrmNewReport::buildReportPage()
     ParamList::setUp(m_params);
     m_paramUp = smallButton(QStringLiteral("↑"), "btnCSUp", QStringLiteral("向上移动"), page);
     m_paramDown = smallButton(QStringLiteral("↓"), "btnCSDown", QStringLiteral("向下移动"), page);
-    auto *add = smallButton(QStringLiteral("添加"), "btnAddCS", QStringLiteral("添加查询参数"), page);
-    auto *edit = smallButton(QStringLiteral("修改"), "btnEditCS", QStringLiteral("修改查询参数"), page);
-    auto *del = smallButton(QStringLiteral("删除"), "btnDelCS", QStringLiteral("删除查询参数"), page);
+    auto *add =
+        smallButton(QStringLiteral("添加"), "btnAddCS", QStringLiteral("添加查询参数"), page);
+    auto *edit =
+        smallButton(QStringLiteral("修改"), "btnEditCS", QStringLiteral("修改查询参数"), page);
+    auto *del =
+        smallButton(QStringLiteral("删除"), "btnDelCS", QStringLiteral("删除查询参数"), page);
     auto *moves = new QVBoxLayout;
     moves->addWidget(m_paramUp);
     moves->addWidget(m_paramDown);
@@ -259,7 +262,7 @@ QWidget *TfrmNewReport::buildReportPage()
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->verticalHeader()->setDefaultSectionSize(18);
     m_preview->verticalHeader()->hide();
-    m_previewNote = new QLabel(page);
+    m_previewNote = new QLabel(QStringLiteral("测试(T)后这里显示语句结果的前几行"), page);
     m_previewNote->setObjectName(QStringLiteral("lblPreview"));
     m_previewNote->setWordWrap(true);
     auto *previewBox = new QWidget(page);
@@ -280,9 +283,9 @@ QWidget *TfrmNewReport::buildReportPage()
     sqlRow->addLayout(testColumn);
 
     const char *optionNames[4] = {"chkMultiTitle", "chkMustInput", "chkCross", "chkCategory"};
-    const QString optionCaptions[4] = {QStringLiteral("多行表头"),
-                                       QStringLiteral("至少必须输入一个查询条件"),
-                                       QStringLiteral("使用交叉表"), QStringLiteral("使用分类列表")};
+    const QString optionCaptions[4] = {
+        QStringLiteral("多行表头"), QStringLiteral("至少必须输入一个查询条件"),
+        QStringLiteral("使用交叉表"), QStringLiteral("使用分类列表")};
     auto *optionRow = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
         m_options[i] = new QCheckBox(optionCaptions[i], page);
@@ -337,8 +340,7 @@ QWidget *TfrmNewReport::buildFieldsPage()
     return page;
 }
 
-QTableWidget *TfrmNewReport::makeGrid(const char *name, const QStringList &headings,
-                                      int keyColumn)
+QTableWidget *TfrmNewReport::makeGrid(const char *name, const QStringList &headings, int keyColumn)
 {
     auto *grid = new QTableWidget(0, int(headings.size()), this);
     grid->setObjectName(QLatin1String(name));
@@ -369,7 +371,8 @@ QWidget *TfrmNewReport::buildFieldGridPage()
     m_fieldGrid->setItemDelegate(delegate);
     m_fieldGrid->setColumnWidth(1, 140);
     m_fieldGrid->setColumnWidth(2, 60);
-    m_fieldGrid->setColumnWidth(3, 130);
+    m_fieldGrid->setColumnWidth(3, 120);
+    m_fieldGrid->setColumnWidth(4, 70);
     auto *up = smallButton(QStringLiteral("↑"), "btnFieldUp", QStringLiteral("向上移动"), page);
     auto *down = smallButton(QStringLiteral("↓"), "btnFieldDown", QStringLiteral("向下移动"), page);
     auto *moves = new QVBoxLayout;
@@ -442,22 +445,21 @@ QWidget *TfrmNewReport::buildEditFieldGridPage()
     delegate->setLimit(4, 250);
     delegate->setLimit(5, 250);
     m_editFieldGrid->setItemDelegate(delegate);
-    m_editFieldGrid->setColumnWidth(0, 90);
-    m_editFieldGrid->setColumnWidth(1, 80);
-    m_editFieldGrid->setColumnWidth(2, 80);
+    m_editFieldGrid->setColumnWidth(0, 66);
+    m_editFieldGrid->setColumnWidth(1, 64);
+    m_editFieldGrid->setColumnWidth(2, 76);
     for (int c = 3; c <= 5; ++c)
-        m_editFieldGrid->setColumnWidth(c, 70);
-    m_editFieldGrid->setColumnWidth(6, 60);
-    m_editFieldGrid->setColumnWidth(7, 60);
+        m_editFieldGrid->setColumnWidth(c, 58);
+    m_editFieldGrid->setColumnWidth(6, 54);
+    m_editFieldGrid->setColumnWidth(7, 54);
 
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("pmEditField"));
     menu->addAction(QStringLiteral("去掉标题空格"), this, [this] { retitle(false); });
     menu->addAction(QStringLiteral("将标题格式为4位"), this, [this] { retitle(true); });
     m_editFieldGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_editFieldGrid, &QWidget::customContextMenuRequested, this, [this, menu](QPoint at) {
-        menu->popup(m_editFieldGrid->viewport()->mapToGlobal(at));
-    });
+    connect(m_editFieldGrid, &QWidget::customContextMenuRequested, this,
+            [this, menu](QPoint at) { menu->popup(m_editFieldGrid->viewport()->mapToGlobal(at)); });
 
     auto *up = smallButton(QStringLiteral("↑"), "btnEditFieldUp", QStringLiteral("向上移动"), page);
     auto *down =
@@ -514,7 +516,8 @@ void TfrmNewReport::loadDefinition()
         ParamList::write(new QTreeWidgetItem(m_params), p, true);
     m_title->setText(d.title);
     m_bh->setText(d.bh);
-    m_category->setCurrentIndex(m_category->findText(ReportStore(session()).categoryName(d.category)));
+    m_category->setCurrentIndex(
+        m_category->findText(ReportStore(session()).categoryName(d.category)));
     m_sql->setPlainText(d.sql);
     m_storedGroupField = d.groupField;
     const QString flags = d.flags;
@@ -733,8 +736,8 @@ void TfrmNewReport::buildFieldList()
     m_groupField->clear();
     m_groupField->addItem(kNoGrouping);
     const QList<ReportParam> list = params();
-    const bool anyCross =
-        std::any_of(list.begin(), list.end(), [](const ReportParam &p) { return p.isCrossTable(); });
+    const bool anyCross = std::any_of(list.begin(), list.end(),
+                                      [](const ReportParam &p) { return p.isCrossTable(); });
     if (anyCross)
         m_options[2]->setChecked(true);
     if (m_options[2]->isChecked()) {
@@ -745,8 +748,9 @@ void TfrmNewReport::buildFieldList()
         m_groupField->addItem(name);
         addCheckItem(m_fields, name, m_storedShownFields.contains(name));
     }
+    // Without a stored group the list shows its first entry, which stores no group either.
     m_groupField->setCurrentIndex(
-        m_storedGroupField.isEmpty() ? -1 : m_groupField->findText(m_storedGroupField));
+        m_storedGroupField.isEmpty() ? 0 : std::max(0, m_groupField->findText(m_storedGroupField)));
     m_storedGroupField = m_groupField->currentText();
     m_optionFlags = WizardRules::optionFlags(m_options[0]->isChecked(), m_options[1]->isChecked(),
                                              m_options[2]->isChecked(), m_options[3]->isChecked());
@@ -767,17 +771,21 @@ void TfrmNewReport::buildColumnGrid()
         if (title.isEmpty())
             title = shownTitles.value(name);
         const db::ColumnInfo *column = m_test.column(name);
-        QStringList row{name,
-                        title,
-                        QString::number(store.storedFieldWidth(name)),
-                        WizardRules::defaultFormat(
-                            name, column ? std::optional(column->kind) : std::nullopt),
-                        kNo,
-                        QStringLiteral("9999")};
+        QStringList row{
+            name,
+            title,
+            QString::number(store.storedFieldWidth(name)),
+            WizardRules::defaultFormat(name, column ? std::optional(column->kind) : std::nullopt),
+            kNo,
+            QStringLiteral("9999")};
         for (const ReportColumnDef &c : m_stored.columns) {
             if (!m_isNew && c.field.compare(name, Qt::CaseInsensitive) == 0) {
-                row = {name,        c.title, QString::number(c.width), c.fieldFormat,
-                       c.hjFlag ? kYes : kNo, QString::number(c.sortId)};
+                row = {name,
+                       c.title,
+                       QString::number(c.width),
+                       c.fieldFormat,
+                       c.hjFlag ? kYes : kNo,
+                       QString::number(c.sortId)};
                 break;
             }
         }
@@ -821,10 +829,14 @@ void TfrmNewReport::buildEditFieldGrid()
                         QStringLiteral("9999")};
         for (const ReportEditField &f : m_stored.editFields) {
             if (!m_isNew && f.field.compare(name, Qt::CaseInsensitive) == 0) {
-                row = {f.field,          f.title,
-                       f.lx,             f.fieldValue,
-                       f.fieldDefault,   f.fieldSql,
-                       f.noEmpty ? kYes : kNo, f.checkExists ? kYes : kNo,
+                row = {f.field,
+                       f.title,
+                       f.lx,
+                       f.fieldValue,
+                       f.fieldDefault,
+                       f.fieldSql,
+                       f.noEmpty ? kYes : kNo,
+                       f.checkExists ? kYes : kNo,
                        QString::number(f.sortId)};
                 break;
             }
@@ -849,8 +861,8 @@ ReportDefinitionRows TfrmNewReport::definitionRows(bool withEditFields) const
     d.typeCode = reportType();
     d.mxReportName = m_stored.report.mxReportName;
     if (d.typeCode == 1)
-        d.mxReportName = m_detailReport->currentIndex() >= 0 ? m_detailReport->currentText()
-                                                              : QString();
+        d.mxReportName =
+            m_detailReport->currentIndex() >= 0 ? m_detailReport->currentText() : QString();
     else if (d.typeCode == 2)
         d.addReportName = m_addReport->currentIndex() >= 0 ? m_addReport->currentText() : QString();
     else if (d.typeCode == 3)
@@ -983,10 +995,9 @@ void TfrmNewReport::refreshConditions()
             ReportDefinition probe;
             probe.found = true;
             probe.sql = p.csValue;
-            QueryComposer composer(probe, panel, defaults, QString(),
-                                   [&connection](const QString &sql) {
-                                       return readListValues(connection, sql);
-                                   });
+            QueryComposer composer(
+                probe, panel, defaults, QString(),
+                [&connection](const QString &sql) { return readListValues(connection, sql); });
             const ComposedQuery composed = composer.ComposeSql();
             shown = composed.error.isEmpty() ? composed.sql.trimmed() : composed.error;
             if (shown.isEmpty())

@@ -22,6 +22,14 @@ namespace tavi {
 
 namespace {
 
+// Labels of one width, so the rows of every panel line up.
+QLabel *label(const QString &text)
+{
+    auto *l = new QLabel(text);
+    l->setFixedWidth(72);
+    return l;
+}
+
 const QString kCrossTable = QStringLiteral("交叉表");
 const QString kCrossTableName = QStringLiteral("[交叉表]");
 
@@ -29,11 +37,12 @@ const QString kCrossTableName = QStringLiteral("[交叉表]");
 
 const QStringList &TfrmReportCS::types()
 {
-    static const QStringList list{
-        QStringLiteral("文本型"),     QStringLiteral("数字型"),     QStringLiteral("下拉框"),
-        QStringLiteral("单选框"),     QStringLiteral("复选框"),     QStringLiteral("日期型"),
-        QStringLiteral("日期组合框"), QStringLiteral("日期组合框2"), QStringLiteral("按钮文本框"),
-        kCrossTable,                  QStringLiteral("分类表")};
+    static const QStringList list{QStringLiteral("文本型"),     QStringLiteral("数字型"),
+                                  QStringLiteral("下拉框"),     QStringLiteral("单选框"),
+                                  QStringLiteral("复选框"),     QStringLiteral("日期型"),
+                                  QStringLiteral("日期组合框"), QStringLiteral("日期组合框2"),
+                                  QStringLiteral("按钮文本框"), kCrossTable,
+                                  QStringLiteral("分类表")};
     return list;
 }
 
@@ -78,26 +87,25 @@ TfrmReportCS::TfrmReportCS(QTreeWidget *list, QTreeWidgetItem *editing, QWidget 
     cancel->setAutoDefault(false);
 
     auto *top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("参数名称："), this), 0, 0);
+    top->addWidget(label(QStringLiteral("参数名称：")), 0, 0);
     top->addWidget(m_name, 0, 1);
-    top->addWidget(new QLabel(QStringLiteral("参数类型："), this), 1, 0);
+    top->addWidget(label(QStringLiteral("参数类型：")), 1, 0);
     top->addWidget(m_type, 1, 1);
-    top->addWidget(new QLabel(QStringLiteral("参    数："), this), 2, 0);
+    top->addWidget(label(QStringLiteral("参    数：")), 2, 0);
     top->addWidget(m_placeholder, 2, 1);
     m_listPanel = new QWidget(this);
     m_listPanel->setObjectName(QStringLiteral("pnlList"));
     auto *listRow = new QGridLayout(m_listPanel);
     listRow->setContentsMargins(0, 0, 0, 0);
-    listRow->addWidget(new QLabel(QStringLiteral("列表内容："), m_listPanel), 0, 0,
-                       Qt::AlignTop);
+    listRow->addWidget(label(QStringLiteral("列表内容：")), 0, 0, Qt::AlignTop);
     listRow->addWidget(m_listText, 0, 1);
     listRow->addWidget(listButton, 0, 2, Qt::AlignTop);
     m_listText->setFixedHeight(80);
     auto *bottom = new QGridLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("默 认 值："), this), 0, 0);
-    bottom->addWidget(m_default, 0, 1, 1, 2);
-    bottom->addWidget(new QLabel(QStringLiteral("SQL参数："), this), 1, 0, Qt::AlignTop);
-    bottom->addWidget(m_sql, 1, 1, 1, 2);
+    bottom->addWidget(label(QStringLiteral("默 认 值：")), 0, 0);
+    bottom->addWidget(m_default, 0, 1);
+    bottom->addWidget(label(QStringLiteral("SQL参数：")), 1, 0, Qt::AlignTop);
+    bottom->addWidget(m_sql, 1, 1);
     m_sql->setFixedHeight(60);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_next);
@@ -109,8 +117,6 @@ TfrmReportCS::TfrmReportCS(QTreeWidget *list, QTreeWidgetItem *editing, QWidget 
     main->addWidget(m_listPanel);
     main->addLayout(bottom);
     main->addLayout(buttons);
-    for (QGridLayout *grid : {top, listRow, bottom})
-        grid->setColumnMinimumWidth(0, 70);
 
     m_placeholder->setText(WizardRules::nextPlaceholder(ParamList::placeholders(m_list)));
     if (m_editing) {
@@ -143,7 +149,8 @@ void TfrmReportCS::applyTypeRule()
         m_name->setText(kCrossTableName);
     m_name->setReadOnly(cross);
     QPalette palette = m_name->palette();
-    palette.setColor(QPalette::Base, (cross ? m_placeholder : m_default)->palette().color(QPalette::Base));
+    palette.setColor(QPalette::Base,
+                     (cross ? m_placeholder : m_default)->palette().color(QPalette::Base));
     m_name->setPalette(palette);
     fitHeight();
 }

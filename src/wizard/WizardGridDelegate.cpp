@@ -37,7 +37,8 @@ QWidget *WizardGridDelegate::createEditor(QWidget *parent, const QStyleOptionVie
         combo->setObjectName(QStringLiteral("cblCell"));
         combo->addItems(m_choices[column].items);
         // A choice goes into the cell at once, as the list over the cell always did.
-        connect(combo, &QComboBox::activated, self, [self, combo] { Q_EMIT self->commitData(combo); });
+        connect(combo, &QComboBox::activated, self,
+                [self, combo] { Q_EMIT self->commitData(combo); });
         return combo;
     }
     if (m_setting.contains(column)) {

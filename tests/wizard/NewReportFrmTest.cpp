@@ -60,12 +60,13 @@ TEST_F(Wizard, ANewOrdinaryReportIsWalkedCheckedAndStored)
     EXPECT_EQ(child<QPushButton>(*w, "btnNext")->text(), QStringLiteral("完成(&N)"));
     auto *grid = child<QTableWidget>(*w, "grdField");
     // Titles and widths other reports gave these columns; 80 for a width nobody changed.
-    EXPECT_EQ(rows(grid), (QList<QStringList>{
-                              {"id", QStringLiteral("编号"), "50", "", QStringLiteral("否"), "9999"},
-                              {QStringLiteral("姓名"), QStringLiteral("姓名"), "80", "",
-                               QStringLiteral("否"), "9999"},
-                              {QStringLiteral("证件号"), QStringLiteral("证件号"), "150", "",
-                               QStringLiteral("否"), "9999"}}));
+    EXPECT_EQ(
+        rows(grid),
+        (QList<QStringList>{{"id", QStringLiteral("编号"), "50", "", QStringLiteral("否"), "9999"},
+                            {QStringLiteral("姓名"), QStringLiteral("姓名"), "80", "",
+                             QStringLiteral("否"), "9999"},
+                            {QStringLiteral("证件号"), QStringLiteral("证件号"), "150", "",
+                             QStringLiteral("否"), "9999"}}));
     saveShot(*w, QStringLiteral("wizard-3-grid"));
 
     setCell(grid, 1, 1, QString());
@@ -87,7 +88,8 @@ TEST_F(Wizard, ANewOrdinaryReportIsWalkedCheckedAndStored)
     click(*w, "btnFieldUp");
     click(*w, "btnFieldUp");
     click(*w, "btnFieldUp");
-    EXPECT_EQ(column(grid, 0), (QStringList{QStringLiteral("证件号"), "id", QStringLiteral("姓名")}));
+    EXPECT_EQ(column(grid, 0),
+              (QStringList{QStringLiteral("证件号"), "id", QStringLiteral("姓名")}));
 
     ui.expectMessage(QStringLiteral("报表添加成功"));
     next(*w);
@@ -154,8 +156,8 @@ TEST_F(Wizard, CrossTableParametersBecomeTickedPseudoColumnsFirst)
             sql += QStringLiteral(" {%1}").arg(i);
         setText(*w, "mmoSql", sql + QStringLiteral(" from 账单"));
         for (const QString &type : types)
-            addParam(*w, type == QStringLiteral("交叉表") ? QString() : QStringLiteral("项"),
-                     type, QString(), QStringLiteral("[SQL:select distinct 项目 from 账单]"));
+            addParam(*w, type == QStringLiteral("交叉表") ? QString() : QStringLiteral("项"), type,
+                     QString(), QStringLiteral("[SQL:select distinct 项目 from 账单]"));
         child<QCheckBox>(*w, "chkCross")->setChecked(tickOption);
         next(*w);
         EXPECT_EQ(child<QCheckBox>(*w, "chkCross")->isChecked(),
@@ -270,8 +272,9 @@ TEST_F(Wizard, AChangedBaseDataReportComesBackInItsStoredOrderAndIsStoredOnce)
               before.columns.size());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ReportCS where reportid=%1").arg(id)),
               before.params.size());
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ReportEditField where reportid=%1").arg(id)),
-              before.editFields.size());
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from ReportEditField where reportid=%1").arg(id)),
+        before.editFields.size());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ReportList")),
               scalar(QStringLiteral("select max(id) from ReportList")));
 }
@@ -291,8 +294,8 @@ TEST_F(Wizard, TypesShowTheirListsAndAChangedTypeKeepsWhatItDoesNotWrite)
 
     // A base-data report turned into an ordinary one keeps its editable fields and detail report.
     const int id = reportId("商品资料");
-    const int editRows = scalar(
-        QStringLiteral("select count(*) from ReportEditField where reportid=%1").arg(id));
+    const int editRows =
+        scalar(QStringLiteral("select count(*) from ReportEditField where reportid=%1").arg(id));
     child<QRadioButton>(*w, "rdoReport")->setChecked(true);
     next(*w);
     next(*w);
@@ -302,8 +305,9 @@ TEST_F(Wizard, TypesShowTheirListsAndAChangedTypeKeepsWhatItDoesNotWrite)
     EXPECT_EQ(after.typeCode, 0);
     EXPECT_EQ(after.mxReportName, QStringLiteral("商品类别一览"));
     EXPECT_TRUE(after.addReportName.isEmpty());
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ReportEditField where reportid=%1").arg(id)),
-              editRows);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from ReportEditField where reportid=%1").arg(id)),
+        editRows);
 }
 
 TEST_F(Wizard, AFailedSaveLeavesTheStoredDefinitionAsItWasAndTheWizardOpen)
@@ -311,9 +315,9 @@ TEST_F(Wizard, AFailedSaveLeavesTheStoredDefinitionAsItWasAndTheWizardOpen)
     const int id = reportId("客人资料查询");
     const QString before = definitionDump();
     // The database refuses the parameters after the list row and the columns were written.
-    data.adoConn.execute(QStringLiteral(
-        "create trigger refuse_cs before insert on ReportCS begin "
-        "select raise(abort, '磁盘已满'); end"));
+    data.adoConn.execute(
+        QStringLiteral("create trigger refuse_cs before insert on ReportCS begin "
+                       "select raise(abort, '磁盘已满'); end"));
     auto w = openWizard(id);
     setText(*w, "edtTitle", QStringLiteral("客人资料查询（新）"));
     ui.expectMessage(QStringLiteral("原来的报表没有改变：\n磁盘已满"));

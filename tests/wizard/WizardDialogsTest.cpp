@@ -118,9 +118,10 @@ TEST_F(WizardDialogs, ListSourceIsTestedAndInsertedAtTheCaret)
 TEST_F(WizardDialogs, EditFieldDialogReadsAndWritesTheGridRow)
 {
     QTableWidget grid(1, 9);
-    const QStringList row{QStringLiteral("入住日期"), QStringLiteral("入住"),
-                          QStringLiteral("日期组合框"), QString(), QStringLiteral("今天"),
-                          QString(), QStringLiteral("是"), QStringLiteral("否"),
+    const QStringList row{QStringLiteral("入住日期"),   QStringLiteral("入住"),
+                          QStringLiteral("日期组合框"), QString(),
+                          QStringLiteral("今天"),       QString(),
+                          QStringLiteral("是"),         QStringLiteral("否"),
                           QStringLiteral("3")};
     for (int c = 0; c < row.size(); ++c)
         grid.setItem(0, c, new QTableWidgetItem(row[c]));
@@ -152,9 +153,10 @@ TEST_F(WizardDialogs, EditFieldDialogReadsAndWritesTheGridRow)
     QStringList written;
     for (int c = 0; c < 9; ++c)
         written << grid.item(0, c)->text();
-    EXPECT_EQ(written, (QStringList{QStringLiteral("入住日期"), QStringLiteral("入住日"), QString(),
-                                    QString(), QStringLiteral("今天"), QString(),
-                                    QStringLiteral("否"), QStringLiteral("是"), QStringLiteral("3")}));
+    EXPECT_EQ(written,
+              (QStringList{QStringLiteral("入住日期"), QStringLiteral("入住日"), QString(),
+                           QString(), QStringLiteral("今天"), QString(), QStringLiteral("否"),
+                           QStringLiteral("是"), QStringLiteral("3")}));
 }
 
 TEST_F(WizardDialogs, GridCellsEditThroughListsAndTheSettingButton)
@@ -265,7 +267,8 @@ TEST_F(WizardDialogs, ParametersMoveAndDeleteWithTheirButtons)
     // Saved in list order with sort numbers from 0.
     ui.expectMessage(QStringLiteral("报表修改成功"));
     click(*w, "btnFinish");
-    const QList<ReportParam> saved = store().params(reportId("客人住宿明细"), ReportStore::ParamSet::All);
+    const QList<ReportParam> saved =
+        store().params(reportId("客人住宿明细"), ReportStore::ParamSet::All);
     ASSERT_EQ(saved.size(), before.size() - 1);
     EXPECT_EQ(saved[0].csValue, before[1]);
     EXPECT_EQ(saved[1].csValue, before[0]);

@@ -41,9 +41,10 @@ std::unique_ptr<TfrmNewReport> WizardFixture::guestReportAtGrid(const QString &t
 QString WizardFixture::definitionDump()
 {
     QString out;
-    for (const char *table : {"ReportList", "ReportField", "ReportCS", "ReportEditField", "ReportLB"}) {
-        auto rows = data.adoConn.openQuery(QStringLiteral("select * from %1 order by id")
-                                               .arg(QLatin1String(table)));
+    for (const char *table :
+         {"ReportList", "ReportField", "ReportCS", "ReportEditField", "ReportLB"}) {
+        auto rows = data.adoConn.openQuery(
+            QStringLiteral("select * from %1 order by id").arg(QLatin1String(table)));
         for (int r = 0; r < rows->recordCount(); ++r) {
             out += QLatin1String(table);
             for (int c = 0; c < rows->fieldCount(); ++c)

@@ -31,10 +31,7 @@ protected:
     {
         return openWizard(0, QString::fromUtf8(category));
     }
-    int reportId(const char *title)
-    {
-        return store().findByTitle(QString::fromUtf8(title)).id;
-    }
+    int reportId(const char *title) { return store().findByTitle(QString::fromUtf8(title)).id; }
 
     static void click(const QWidget &w, const char *button)
     {

@@ -170,8 +170,7 @@ struct LengthCheck
 
 }  // namespace
 
-QString WizardRules::lengthError(const ReportDefinitionRows &rows, bool withEditFields,
-                                 int dbType)
+QString WizardRules::lengthError(const ReportDefinitionRows &rows, bool withEditFields, int dbType)
 {
     LengthCheck check{dbType, {}};
     const ReportDefinition &d = rows.report;
@@ -179,8 +178,8 @@ QString WizardRules::lengthError(const ReportDefinitionRows &rows, bool withEdit
     check(QStringLiteral("报表编号"), d.bh, 50);
     check(QStringLiteral("数据分组"), d.groupField, 50);
     check(QStringLiteral("添加报表"), d.addReportName, 50);
-    check(d.typeCode == 3 ? QStringLiteral("模板文件名") : QStringLiteral("明细表"),
-          d.mxReportName, 50);
+    check(d.typeCode == 3 ? QStringLiteral("模板文件名") : QStringLiteral("明细表"), d.mxReportName,
+          50);
     for (int i = 0; i < rows.columns.size(); ++i) {
         const ReportColumnDef &c = rows.columns[i];
         const QString row = QStringLiteral("第%1行字段").arg(i + 1);

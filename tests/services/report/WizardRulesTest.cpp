@@ -21,8 +21,7 @@ TEST_P(NextPlaceholder, TakesTheFirstGapOrOneMoreThanTheCount)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NextPlaceholder,
-    ::testing::Values(PlaceholderCase{{}, "{1}"},
-                      PlaceholderCase{{"{1}", "{3}", "{4}"}, "{2}"},
+    ::testing::Values(PlaceholderCase{{}, "{1}"}, PlaceholderCase{{"{1}", "{3}", "{4}"}, "{2}"},
                       PlaceholderCase{{"{1}", "{2}", "{3}"}, "{4}"},
                       // Only numbers up to the count are looked at: {5} and {6} leave {3}.
                       PlaceholderCase{{"{1}", "{2}", "{5}", "{6}"}, "{3}"},
@@ -81,8 +80,8 @@ TEST(WizardRules, DefaultFormatFollowsTheColumnKind)
     for (FieldKind k : {FieldKind::Float, FieldKind::Integer, FieldKind::Text, FieldKind::Boolean})
         EXPECT_TRUE(WizardRules::defaultFormat(name, k).isEmpty());
     EXPECT_TRUE(WizardRules::defaultFormat(name, std::nullopt).isEmpty());
-    EXPECT_TRUE(WizardRules::defaultFormat(QStringLiteral("[交叉表列]"), FieldKind::Currency)
-                    .isEmpty());
+    EXPECT_TRUE(
+        WizardRules::defaultFormat(QStringLiteral("[交叉表列]"), FieldKind::Currency).isEmpty());
 }
 
 TEST(WizardRules, CrossTableColumnsStandForTheCrossTableParameters)
@@ -103,11 +102,11 @@ TEST(WizardRules, CrossTableColumnsStandForTheCrossTableParameters)
 
 TEST(WizardRules, PlaceholdersAndOptionFlags)
 {
-    EXPECT_EQ(WizardRules::removePlaceholders(
-                  QStringLiteral("select * from t where 1=1 {1} {2} {1} {X}"),
-                  {QStringLiteral("{1}"), QStringLiteral("{2}"), QStringLiteral("{3}"),
-                   QStringLiteral("{x}")}),
-              QStringLiteral("select * from t where 1=1    {X}"));
+    EXPECT_EQ(
+        WizardRules::removePlaceholders(QStringLiteral("select * from t where 1=1 {1} {2} {1} {X}"),
+                                        {QStringLiteral("{1}"), QStringLiteral("{2}"),
+                                         QStringLiteral("{3}"), QStringLiteral("{x}")}),
+        QStringLiteral("select * from t where 1=1    {X}"));
     EXPECT_EQ(WizardRules::optionFlags(true, false, true, true), QStringLiteral(",1,3,4"));
     EXPECT_EQ(WizardRules::optionFlags(false, true, false, false), QStringLiteral(",2"));
     EXPECT_TRUE(WizardRules::optionFlags(false, false, false, false).isEmpty());
