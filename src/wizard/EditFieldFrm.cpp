@@ -1,9 +1,8 @@
 #include "EditFieldFrm.h"
 
-#include "FunFrm.h"
 #include "InputLimit.h"
+#include "ListSourcePanel.h"
 #include "services/Messages.h"
-#include "services/UiPlatform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,14 +18,6 @@
 namespace tavi {
 
 namespace {
-
-// Labels of one width, so the rows of every panel line up.
-QLabel *label(const QString &text)
-{
-    auto *l = new QLabel(text);
-    l->setFixedWidth(72);
-    return l;
-}
 
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
@@ -72,15 +63,9 @@ TfrmEditField::TfrmEditField(QTableWidget *grid, int row, QWidget *parent)
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("cblLX"));
     m_type->addItems(types());
-    m_list = new QPlainTextEdit(this);
-    m_list->setObjectName(QStringLiteral("mmoList"));
     // The stored list content holds fewer characters than the original box took.
-    InputLimit::attach(m_list, 50);
-    m_list->setFixedHeight(70);
-    auto *listButton = new QPushButton(QStringLiteral("…"), this);
-    listButton->setObjectName(QStringLiteral("btnList"));
-    listButton->setToolTip(QStringLiteral("用SQL语句生成列表"));
-    listButton->setAutoDefault(false);
+    m_listPanel = new ListSourcePanel(50, this);
+    m_list = m_listPanel->text();
     m_default = new QLineEdit(this);
     m_default->setObjectName(QStringLiteral("edtDefault"));
     m_default->setMaxLength(120);
@@ -100,23 +85,16 @@ TfrmEditField::TfrmEditField(QTableWidget *grid, int row, QWidget *parent)
     cancel->setAutoDefault(false);
 
     auto *top = new QGridLayout;
-    top->addWidget(label(QStringLiteral("字    段：")), 0, 0);
+    top->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("字    段：")), 0, 0);
     top->addWidget(m_field, 0, 1);
-    top->addWidget(label(QStringLiteral("字段标题：")), 1, 0);
+    top->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("字段标题：")), 1, 0);
     top->addWidget(m_title, 1, 1);
-    top->addWidget(label(QStringLiteral("参数类型：")), 2, 0);
+    top->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("参数类型：")), 2, 0);
     top->addWidget(m_type, 2, 1);
-    m_listPanel = new QWidget(this);
-    m_listPanel->setObjectName(QStringLiteral("pnlList"));
-    auto *listRow = new QGridLayout(m_listPanel);
-    listRow->setContentsMargins(0, 0, 0, 0);
-    listRow->addWidget(label(QStringLiteral("列表内容：")), 0, 0, Qt::AlignTop);
-    listRow->addWidget(m_list, 0, 1);
-    listRow->addWidget(listButton, 0, 2, Qt::AlignTop);
     auto *bottom = new QGridLayout;
-    bottom->addWidget(label(QStringLiteral("默 认 值：")), 0, 0);
+    bottom->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("默 认 值：")), 0, 0);
     bottom->addWidget(m_default, 0, 1);
-    bottom->addWidget(label(QStringLiteral("SQL参数：")), 1, 0, Qt::AlignTop);
+    bottom->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("SQL参数：")), 1, 0, Qt::AlignTop);
     bottom->addWidget(m_sql, 1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_noEmpty);
@@ -141,7 +119,6 @@ TfrmEditField::TfrmEditField(QTableWidget *grid, int row, QWidget *parent)
     applyTypeRule();
 
     connect(m_type, &QComboBox::currentIndexChanged, this, &TfrmEditField::applyTypeRule);
-    connect(listButton, &QPushButton::clicked, this, &TfrmEditField::btnListClick);
     connect(ok, &QPushButton::clicked, this, &TfrmEditField::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -175,9 +152,7 @@ void TfrmEditField::btnOKClick()
 
 void TfrmEditField::btnListClick()
 {
-    TfrmFun fun(this);
-    if (UiPlatform::instance().execModal(fun) == QDialog::Accepted)
-        m_list->insertPlainText(fun.ListSourceText());
+    m_listPanel->chooseSource();
 }
 
 }  // namespace tavi

@@ -10,6 +10,8 @@ class QTableWidget;
 
 namespace tavi {
 
+class ListSourcePanel;
+
 /// The edit-field dialog: all properties of one row of the wizard's editable-field grid in one
 /// form, written back into the row by "确定(&O)".
 class TfrmEditField : public TfrmBase
@@ -33,7 +35,7 @@ private:
     QLineEdit *m_field = nullptr;
     QLineEdit *m_title = nullptr;
     QComboBox *m_type = nullptr;
-    QWidget *m_listPanel = nullptr;
+    ListSourcePanel *m_listPanel = nullptr;
     QPlainTextEdit *m_list = nullptr;
     QLineEdit *m_default = nullptr;
     QPlainTextEdit *m_sql = nullptr;

@@ -94,6 +94,17 @@ void setGridRows(QTableWidget *grid, const QList<QStringList> &rows)
     }
 }
 
+/// The non-empty titles of a column grid by field.
+QHash<QString, QString> titlesOf(const QTableWidget *grid)
+{
+    QHash<QString, QString> titles;
+    for (const QStringList &row : gridRows(grid)) {
+        if (!row[1].isEmpty())
+            titles[row[0]] = row[1];
+    }
+    return titles;
+}
+
 QStringList tickedItems(const QListWidget *list)
 {
     QStringList out;
@@ -321,22 +332,45 @@ QWidget *TfrmNewReport::buildReportPage()
     return page;
 }
 
-QWidget *TfrmNewReport::buildFieldsPage()
+QWidget *TfrmNewReport::checkListPage(const char *name, const QString &text, QListWidget *list,
+                                      const QString &choice, QComboBox *box)
 {
     auto *page = new QWidget(m_nb);
-    page->setObjectName(QStringLiteral("pgFields"));
-    m_fields = new QListWidget(page);
-    m_fields->setObjectName(QStringLiteral("lsvField"));
-    m_groupField = new QComboBox(page);
-    m_groupField->setObjectName(QStringLiteral("cblGroupField"));
-    auto *group = new QHBoxLayout;
-    group->addWidget(new QLabel(QStringLiteral("数据分组："), page));
-    group->addWidget(m_groupField, 1);
+    page->setObjectName(QLatin1String(name));
+    list->setParent(page);
+    box->setParent(page);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(choice, page));
+    row->addWidget(box, 1);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(QStringLiteral("请选择您需要的显示在列表中的字段："), page));
-    layout->addWidget(m_fields, 1);
-    layout->addLayout(group);
+    layout->addWidget(caption(text, page));
+    layout->addWidget(list, 1);
+    layout->addLayout(row);
+    return page;
+}
+
+QWidget *TfrmNewReport::gridPage(const char *name, QTableWidget *grid, const char *upName,
+                                 const char *downName)
+{
+    auto *page = new QWidget(m_nb);
+    page->setObjectName(QLatin1String(name));
+    grid->setParent(page);
+    auto *up = smallButton(QStringLiteral("↑"), upName, QStringLiteral("向上移动"), page);
+    auto *down = smallButton(QStringLiteral("↓"), downName, QStringLiteral("向下移动"), page);
+    auto *moves = new QVBoxLayout;
+    moves->addWidget(up);
+    moves->addWidget(down);
+    moves->addStretch(1);
+    auto *row = new QHBoxLayout;
+    row->addWidget(grid, 1);
+    row->addLayout(moves);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(caption(QStringLiteral("请设置字段属性："), page));
+    layout->addLayout(row, 1);
+    connect(up, &QPushButton::clicked, this, [this, grid] { moveGridRow(grid, -1); });
+    connect(down, &QPushButton::clicked, this, [this, grid] { moveGridRow(grid, 1); });
     return page;
 }
 
@@ -355,15 +389,22 @@ QTableWidget *TfrmNewReport::makeGrid(const char *name, const QStringList &headi
     return grid;
 }
 
+QWidget *TfrmNewReport::buildFieldsPage()
+{
+    m_fields = new QListWidget(this);
+    m_fields->setObjectName(QStringLiteral("lsvField"));
+    m_groupField = new QComboBox(this);
+    m_groupField->setObjectName(QStringLiteral("cblGroupField"));
+    return checkListPage("pgFields", QStringLiteral("请选择您需要的显示在列表中的字段："), m_fields,
+                         QStringLiteral("数据分组："), m_groupField);
+}
+
 QWidget *TfrmNewReport::buildFieldGridPage()
 {
-    auto *page = new QWidget(m_nb);
-    page->setObjectName(QStringLiteral("pgFieldGrid"));
     m_fieldGrid = makeGrid("grdField",
                            {QStringLiteral("字段"), QStringLiteral("标题"), QStringLiteral("宽度"),
                             QStringLiteral("格式"), QStringLiteral("是否合计"), QString()},
                            kFieldKey);
-    m_fieldGrid->setParent(page);
     auto *delegate = new WizardGridDelegate(m_fieldGrid);
     delegate->setChoices(4, {kNo, kYes}, 0);
     delegate->setLimit(1, 50);
@@ -373,40 +414,15 @@ QWidget *TfrmNewReport::buildFieldGridPage()
     m_fieldGrid->setColumnWidth(2, 60);
     m_fieldGrid->setColumnWidth(3, 120);
     m_fieldGrid->setColumnWidth(4, 70);
-    auto *up = smallButton(QStringLiteral("↑"), "btnFieldUp", QStringLiteral("向上移动"), page);
-    auto *down = smallButton(QStringLiteral("↓"), "btnFieldDown", QStringLiteral("向下移动"), page);
-    auto *moves = new QVBoxLayout;
-    moves->addWidget(up);
-    moves->addWidget(down);
-    moves->addStretch(1);
-    auto *row = new QHBoxLayout;
-    row->addWidget(m_fieldGrid, 1);
-    row->addLayout(moves);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(QStringLiteral("请设置字段属性："), page));
-    layout->addLayout(row, 1);
-    connect(up, &QPushButton::clicked, this, [this] { moveGridRow(m_fieldGrid, -1); });
-    connect(down, &QPushButton::clicked, this, [this] { moveGridRow(m_fieldGrid, 1); });
-    return page;
+    return gridPage("pgFieldGrid", m_fieldGrid, "btnFieldUp", "btnFieldDown");
 }
 
 QWidget *TfrmNewReport::buildEditFieldsPage()
 {
-    auto *page = new QWidget(m_nb);
-    page->setObjectName(QStringLiteral("pgEditFields"));
-    m_editFields = new QListWidget(page);
+    m_editFields = new QListWidget(this);
     m_editFields->setObjectName(QStringLiteral("lsvEditField"));
-    m_detailReport = new QComboBox(page);
+    m_detailReport = new QComboBox(this);
     m_detailReport->setObjectName(QStringLiteral("cblMXField"));
-    auto *detail = new QHBoxLayout;
-    detail->addWidget(new QLabel(QStringLiteral("明细表字段："), page));
-    detail->addWidget(m_detailReport, 1);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(QStringLiteral("请选择您要编辑的字段："), page));
-    layout->addWidget(m_editFields, 1);
-    layout->addLayout(detail);
     connect(m_detailReport, &QComboBox::activated, this, &TfrmNewReport::detailReportChosen);
 
     // The check lists of pages 2 and 4 share one menu.
@@ -419,20 +435,18 @@ QWidget *TfrmNewReport::buildEditFieldsPage()
         connect(list, &QWidget::customContextMenuRequested, this,
                 [menu, list](const QPoint &at) { menu->popup(list->mapToGlobal(at)); });
     }
-    return page;
+    return checkListPage("pgEditFields", QStringLiteral("请选择您要编辑的字段："), m_editFields,
+                         QStringLiteral("明细表字段："), m_detailReport);
 }
 
 QWidget *TfrmNewReport::buildEditFieldGridPage()
 {
-    auto *page = new QWidget(m_nb);
-    page->setObjectName(QStringLiteral("pgEditFieldGrid"));
     m_editFieldGrid =
         makeGrid("grdEditField",
                  {QStringLiteral("字段"), QStringLiteral("标题"), QStringLiteral("类型"),
                   QStringLiteral("列表内容"), QStringLiteral("默认值"), QStringLiteral("Sql参数"),
                   QStringLiteral("不能为空"), QStringLiteral("检查重复"), QString()},
                  kEditFieldKey);
-    m_editFieldGrid->setParent(page);
     auto *delegate = new WizardGridDelegate(m_editFieldGrid);
     delegate->setChoices(2, gridTypes(), -1);
     delegate->setChoices(6, {kYes, kNo}, 0);
@@ -460,24 +474,7 @@ QWidget *TfrmNewReport::buildEditFieldGridPage()
     m_editFieldGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_editFieldGrid, &QWidget::customContextMenuRequested, this,
             [this, menu](QPoint at) { menu->popup(m_editFieldGrid->viewport()->mapToGlobal(at)); });
-
-    auto *up = smallButton(QStringLiteral("↑"), "btnEditFieldUp", QStringLiteral("向上移动"), page);
-    auto *down =
-        smallButton(QStringLiteral("↓"), "btnEditFieldDown", QStringLiteral("向下移动"), page);
-    auto *moves = new QVBoxLayout;
-    moves->addWidget(up);
-    moves->addWidget(down);
-    moves->addStretch(1);
-    auto *row = new QHBoxLayout;
-    row->addWidget(m_editFieldGrid, 1);
-    row->addLayout(moves);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(QStringLiteral("请设置字段属性："), page));
-    layout->addLayout(row, 1);
-    connect(up, &QPushButton::clicked, this, [this] { moveGridRow(m_editFieldGrid, -1); });
-    connect(down, &QPushButton::clicked, this, [this] { moveGridRow(m_editFieldGrid, 1); });
-    return page;
+    return gridPage("pgEditFieldGrid", m_editFieldGrid, "btnEditFieldUp", "btnEditFieldDown");
 }
 
 bool TfrmNewReport::open(const WizardRequest &request, QString *error)
@@ -760,11 +757,7 @@ void TfrmNewReport::buildColumnGrid()
 {
     ReportStore store(session());
     // A column keeps the title it had in this grid when nothing stored names one.
-    QHash<QString, QString> shownTitles;
-    for (const QStringList &row : gridRows(m_fieldGrid)) {
-        if (!row[1].isEmpty())
-            shownTitles[row[0]] = row[1];
-    }
+    const QHash<QString, QString> shownTitles = titlesOf(m_fieldGrid);
     QList<QStringList> rows;
     for (const QString &name : tickedItems(m_fields)) {
         QString title = store.storedFieldTitle(name);
@@ -807,11 +800,7 @@ void TfrmNewReport::buildEditFieldList()
 void TfrmNewReport::buildEditFieldGrid()
 {
     ReportStore store(session());
-    QHash<QString, QString> shownTitles;
-    for (const QStringList &row : gridRows(m_fieldGrid)) {
-        if (!row[1].isEmpty())
-            shownTitles[row[0]] = row[1];
-    }
+    const QHash<QString, QString> shownTitles = titlesOf(m_fieldGrid);
     QList<QStringList> rows;
     for (const QString &name : tickedItems(m_editFields)) {
         // The title this report gives the column on page 3 comes first.

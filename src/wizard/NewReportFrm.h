@@ -77,6 +77,10 @@ private:
     QWidget *buildEditFieldsPage();
     QWidget *buildEditFieldGridPage();
     QTableWidget *makeGrid(const char *name, const QStringList &headings, int keyColumn);
+    QWidget *checkListPage(const char *name, const QString &text, QListWidget *list,
+                           const QString &choice, QComboBox *box);
+    QWidget *gridPage(const char *name, QTableWidget *grid, const char *upName,
+                      const char *downName);
     void showPage(Page page);
     int reportType() const;
     void typeChanged();

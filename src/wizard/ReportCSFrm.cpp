@@ -1,10 +1,9 @@
 #include "ReportCSFrm.h"
 
-#include "FunFrm.h"
 #include "InputLimit.h"
+#include "ListSourcePanel.h"
 #include "ParamList.h"
 #include "services/Messages.h"
-#include "services/UiPlatform.h"
 #include "services/report/WizardRules.h"
 
 #include <QCheckBox>
@@ -21,14 +20,6 @@
 namespace tavi {
 
 namespace {
-
-// Labels of one width, so the rows of every panel line up.
-QLabel *label(const QString &text)
-{
-    auto *l = new QLabel(text);
-    l->setFixedWidth(72);
-    return l;
-}
 
 const QString kCrossTable = QStringLiteral("交叉表");
 const QString kCrossTableName = QStringLiteral("[交叉表]");
@@ -62,14 +53,8 @@ TfrmReportCS::TfrmReportCS(QTreeWidget *list, QTreeWidgetItem *editing, QWidget 
     m_placeholder->setObjectName(QStringLiteral("edtCS"));
     m_placeholder->setReadOnly(true);
     m_placeholder->setMaxLength(25);
-    m_listText = new QPlainTextEdit(this);
-    m_listText->setObjectName(QStringLiteral("mmoList"));
-    m_listText->setPlaceholderText(QStringLiteral("每行一项，或 [SQL:select …]"));
-    InputLimit::attach(m_listText, 250);
-    auto *listButton = new QPushButton(QStringLiteral("…"), this);
-    listButton->setObjectName(QStringLiteral("btnList"));
-    listButton->setToolTip(QStringLiteral("用SQL语句生成列表"));
-    listButton->setAutoDefault(false);
+    m_listPanel = new ListSourcePanel(250, this);
+    m_listText = m_listPanel->text();
     m_default = new QLineEdit(this);
     m_default->setObjectName(QStringLiteral("edtDefault"));
     m_default->setMaxLength(120);
@@ -87,24 +72,16 @@ TfrmReportCS::TfrmReportCS(QTreeWidget *list, QTreeWidgetItem *editing, QWidget 
     cancel->setAutoDefault(false);
 
     auto *top = new QGridLayout;
-    top->addWidget(label(QStringLiteral("参数名称：")), 0, 0);
+    top->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("参数名称：")), 0, 0);
     top->addWidget(m_name, 0, 1);
-    top->addWidget(label(QStringLiteral("参数类型：")), 1, 0);
+    top->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("参数类型：")), 1, 0);
     top->addWidget(m_type, 1, 1);
-    top->addWidget(label(QStringLiteral("参    数：")), 2, 0);
+    top->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("参    数：")), 2, 0);
     top->addWidget(m_placeholder, 2, 1);
-    m_listPanel = new QWidget(this);
-    m_listPanel->setObjectName(QStringLiteral("pnlList"));
-    auto *listRow = new QGridLayout(m_listPanel);
-    listRow->setContentsMargins(0, 0, 0, 0);
-    listRow->addWidget(label(QStringLiteral("列表内容：")), 0, 0, Qt::AlignTop);
-    listRow->addWidget(m_listText, 0, 1);
-    listRow->addWidget(listButton, 0, 2, Qt::AlignTop);
-    m_listText->setFixedHeight(80);
     auto *bottom = new QGridLayout;
-    bottom->addWidget(label(QStringLiteral("默 认 值：")), 0, 0);
+    bottom->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("默 认 值：")), 0, 0);
     bottom->addWidget(m_default, 0, 1);
-    bottom->addWidget(label(QStringLiteral("SQL参数：")), 1, 0, Qt::AlignTop);
+    bottom->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("SQL参数：")), 1, 0, Qt::AlignTop);
     bottom->addWidget(m_sql, 1, 1);
     m_sql->setFixedHeight(60);
     auto *buttons = new QHBoxLayout;
@@ -132,7 +109,6 @@ TfrmReportCS::TfrmReportCS(QTreeWidget *list, QTreeWidgetItem *editing, QWidget 
     applyTypeRule();
 
     connect(m_type, &QComboBox::currentIndexChanged, this, &TfrmReportCS::applyTypeRule);
-    connect(listButton, &QPushButton::clicked, this, &TfrmReportCS::btnListClick);
     connect(ok, &QPushButton::clicked, this, &TfrmReportCS::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -198,9 +174,7 @@ void TfrmReportCS::btnOKClick()
 
 void TfrmReportCS::btnListClick()
 {
-    TfrmFun fun(this);
-    if (UiPlatform::instance().execModal(fun) == QDialog::Accepted)
-        m_listText->insertPlainText(fun.ListSourceText());
+    m_listPanel->chooseSource();
 }
 
 }  // namespace tavi

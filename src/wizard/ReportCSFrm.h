@@ -12,6 +12,8 @@ class QWidget;
 
 namespace tavi {
 
+class ListSourcePanel;
+
 /// The query parameter dialog: adds a parameter to the wizard's parameter list, or changes the
 /// one given, writing into the list itself.
 class TfrmReportCS : public TfrmBase
@@ -38,7 +40,7 @@ private:
     QLineEdit *m_name = nullptr;
     QComboBox *m_type = nullptr;
     QLineEdit *m_placeholder = nullptr;
-    QWidget *m_listPanel = nullptr;
+    ListSourcePanel *m_listPanel = nullptr;
     QPlainTextEdit *m_listText = nullptr;
     QLineEdit *m_default = nullptr;
     QPlainTextEdit *m_sql = nullptr;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace tavi {
+
+/// "列表内容：" of the parameter and edit-field dialogs: the list text and a button that writes a
+/// list statement through the list source dialog and inserts it at the caret.
+class ListSourcePanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// `limit`: the stored length of the list content.
+    ListSourcePanel(int limit, QWidget *parent);
+
+    QPlainTextEdit *text() const { return m_text; }
+    /// Opens the list source dialog; its statement replaces the selection at the caret.
+    void chooseSource();
+
+    /// A label of the dialogs' one label width, so the rows of every panel line up.
+    static QLabel *fieldLabel(const QString &text);
+
+private:
+    QPlainTextEdit *m_text = nullptr;
+};
+
+}  // namespace tavi
