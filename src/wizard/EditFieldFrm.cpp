@@ -63,15 +63,13 @@ TfrmEditField::TfrmEditField(QTableWidget *grid, int row, QWidget *parent)
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("cblLX"));
     m_type->addItems(types());
-    // The stored list content holds fewer characters than the original box took.
-    m_listPanel = new ListSourcePanel(50, this);
+    m_listPanel = new ListSourcePanel(this);
     m_list = m_listPanel->text();
     m_default = new QLineEdit(this);
     m_default->setObjectName(QStringLiteral("edtDefault"));
     m_default->setMaxLength(120);
     m_sql = new QPlainTextEdit(this);
     m_sql->setObjectName(QStringLiteral("mmoSql"));
-    InputLimit::attach(m_sql, 120);
     m_sql->setFixedHeight(50);
     m_noEmpty = new QCheckBox(QStringLiteral("不能为空"), this);
     m_noEmpty->setObjectName(QStringLiteral("chkNoEmpty"));
@@ -116,6 +114,9 @@ TfrmEditField::TfrmEditField(QTableWidget *grid, int row, QWidget *parent)
     m_sql->setPlainText(cell(grid, row, 5));
     m_noEmpty->setChecked(cell(grid, row, 6) == kYes);
     m_checkExists->setChecked(cell(grid, row, 7) == kYes);
+    // The stored list content holds fewer characters than the original box took.
+    m_listPanel->setLimit(50);
+    InputLimit::attach(m_sql, 120);
     applyTypeRule();
 
     connect(m_type, &QComboBox::currentIndexChanged, this, &TfrmEditField::applyTypeRule);

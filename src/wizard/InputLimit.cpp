@@ -25,7 +25,9 @@ void InputLimit::attach(QLineEdit *edit, int limit)
 {
     auto *guard = new InputLimit(edit, limit);
     edit->setToolTip(limitText(limit));
-    connect(edit, &QLineEdit::textChanged, guard, &InputLimit::checkLine);
+    // Only what the user types or pastes is cut: a stored text that is already longer is kept, and
+    // the save names it.
+    connect(edit, &QLineEdit::textEdited, guard, &InputLimit::checkLine);
 }
 
 void InputLimit::attach(QPlainTextEdit *edit, int limit)

@@ -16,6 +16,7 @@ class InputLimit : public QObject
 
 public:
     static void attach(QLineEdit *edit, int limit);
+    /// Attach after the box is filled: every later change counts.
     static void attach(QPlainTextEdit *edit, int limit);
     /// The limit as the user reads it ("最多50个字符").
     static QString limitText(int limit);

@@ -11,14 +11,13 @@
 
 namespace tavi {
 
-ListSourcePanel::ListSourcePanel(int limit, QWidget *parent) : QWidget(parent)
+ListSourcePanel::ListSourcePanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pnlList"));
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("mmoList"));
     m_text->setPlaceholderText(QStringLiteral("每行一项，或 [SQL:select …]"));
     m_text->setFixedHeight(70);
-    InputLimit::attach(m_text, limit);
     auto *button = new QPushButton(QStringLiteral("…"), this);
     button->setObjectName(QStringLiteral("btnList"));
     button->setToolTip(QStringLiteral("用SQL语句生成列表"));
@@ -30,6 +29,11 @@ ListSourcePanel::ListSourcePanel(int limit, QWidget *parent) : QWidget(parent)
     row->addWidget(m_text, 0, 1);
     row->addWidget(button, 0, 2, Qt::AlignTop);
     connect(button, &QPushButton::clicked, this, &ListSourcePanel::chooseSource);
+}
+
+void ListSourcePanel::setLimit(int limit)
+{
+    InputLimit::attach(m_text, limit);
 }
 
 void ListSourcePanel::chooseSource()

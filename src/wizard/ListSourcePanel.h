@@ -14,10 +14,11 @@ class ListSourcePanel : public QWidget
     Q_OBJECT
 
 public:
-    /// `limit`: the stored length of the list content.
-    ListSourcePanel(int limit, QWidget *parent);
+    explicit ListSourcePanel(QWidget *parent);
 
     QPlainTextEdit *text() const { return m_text; }
+    /// Keeps the list content within its stored length from now on.
+    void setLimit(int limit);
     /// Opens the list source dialog; its statement replaces the selection at the caret.
     void chooseSource();
 

@@ -53,7 +53,7 @@ TfrmReportCS::TfrmReportCS(QTreeWidget *list, QTreeWidgetItem *editing, QWidget 
     m_placeholder->setObjectName(QStringLiteral("edtCS"));
     m_placeholder->setReadOnly(true);
     m_placeholder->setMaxLength(25);
-    m_listPanel = new ListSourcePanel(250, this);
+    m_listPanel = new ListSourcePanel(this);
     m_listText = m_listPanel->text();
     m_default = new QLineEdit(this);
     m_default->setObjectName(QStringLiteral("edtDefault"));
@@ -61,7 +61,6 @@ TfrmReportCS::TfrmReportCS(QTreeWidget *list, QTreeWidgetItem *editing, QWidget 
     m_sql = new QPlainTextEdit(this);
     m_sql->setObjectName(QStringLiteral("mmoSql"));
     m_sql->setPlaceholderText(QStringLiteral(" and 字段 like '%{1}%'"));
-    InputLimit::attach(m_sql, 250);
     m_next = new QCheckBox(QStringLiteral("添加完成后继续添加下一条"), this);
     m_next->setObjectName(QStringLiteral("chkNext"));
     auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
@@ -106,6 +105,8 @@ TfrmReportCS::TfrmReportCS(QTreeWidget *list, QTreeWidgetItem *editing, QWidget 
         m_sql->setPlainText(p.csSql);
         m_next->hide();
     }
+    m_listPanel->setLimit(250);
+    InputLimit::attach(m_sql, 250);
     applyTypeRule();
 
     connect(m_type, &QComboBox::currentIndexChanged, this, &TfrmReportCS::applyTypeRule);

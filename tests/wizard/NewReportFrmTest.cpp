@@ -2,6 +2,7 @@
 #include "services/report/ReportStore.h"
 
 #include <QLabel>
+#include <QTest>
 
 namespace tavi::test {
 namespace {
@@ -349,14 +350,28 @@ TEST_F(Wizard, TextsAreKeptWithinTheirStoredColumns)
 {
     auto w = openNew();
     auto *title = child<QLineEdit>(*w, "edtTitle");
-    title->setText(QString(60, QLatin1Char('x')));
+    QTest::keyClicks(title, QString(60, QLatin1Char('x')));
     EXPECT_EQ(title->text().size(), 50);
     EXPECT_TRUE(title->toolTip().contains(QStringLiteral("50")));
     // The server counts GBK bytes: a Chinese character takes two.
     scoped->SysInfo.DbType = 1;
-    title->setText(QString(30, QChar(0x59D3)));
+    title->clear();
+    // Pasted, as Chinese text reaches a box.
+    title->insert(QString(30, QChar(0x59D3)));
     EXPECT_EQ(title->text().size(), 25);
     scoped->SysInfo.DbType = 0;
+    // A longer text that was stored already is shown whole.
+    title->setText(QString(60, QLatin1Char('y')));
+    EXPECT_EQ(title->text().size(), 60);
+
+    // The parameter dialog's condition box takes 250 characters.
+    ui.expectModal([](QDialog &d) {
+        auto *sql = child<QPlainTextEdit>(d, "mmoSql");
+        sql->setPlainText(QString(300, QLatin1Char('z')));
+        EXPECT_EQ(sql->toPlainText().size(), 250);
+        return int(QDialog::Rejected);
+    });
+    click(*w, "btnAddCS");
 
     // A column name longer than a stored field is refused at the save, with nothing stored.
     const QString before = definitionDump();
