@@ -311,6 +311,36 @@ TEST_F(Wizard, TypesShowTheirListsAndAChangedTypeKeepsWhatItDoesNotWrite)
         editRows);
 }
 
+TEST_F(Wizard, SelectionAndTemplateReportsAreSavedFromTheColumnGrid)
+{
+    struct Case
+    {
+        const char *radio;
+        int type;
+    };
+    for (const Case &c : {Case{"rdoInfoSel", 2}, Case{"rdoRmReport", 3}}) {
+        auto w = openNew("前台报表");
+        child<QRadioButton>(*w, c.radio)->setChecked(true);
+        setText(*w, "edtTitle", QStringLiteral("类型%1").arg(c.type));
+        setText(*w, "mmoSql", QStringLiteral("select id, 姓名 from 客人"));
+        if (c.type == 2)
+            child<QComboBox>(*w, "cblAddReport")->setCurrentText(QStringLiteral("商品资料"));
+        else
+            setText(*w, "edtRmReport", QStringLiteral("客人.html"));
+        next(*w);
+        tick(child<QListWidget>(*w, "lsvField"), {QStringLiteral("姓名")});
+        next(*w);
+        EXPECT_EQ(child<QPushButton>(*w, "btnNext")->text(), QStringLiteral("完成(&N)"));
+        ui.expectMessage(QStringLiteral("报表添加成功"));
+        next(*w);
+        ui.verify();
+        const ReportDefinition saved = store().load(w->savedReportId());
+        EXPECT_EQ(saved.typeCode, c.type);
+        EXPECT_EQ(saved.addReportName, c.type == 2 ? QStringLiteral("商品资料") : QString());
+        EXPECT_EQ(saved.mxReportName, c.type == 3 ? QStringLiteral("客人.html") : QString());
+    }
+}
+
 TEST_F(Wizard, AFailedSaveLeavesTheStoredDefinitionAsItWasAndTheWizardOpen)
 {
     const int id = reportId("客人资料查询");
