@@ -177,6 +177,10 @@ TEST_F(Composition, ValuesOutsideLiteralsAreNumbersWhateverQuotesCommentsAndName
         {"select * from kr where xm=\"{1}\"", "a\" or \"1\"=\"1",
          "select * from kr where xm=\"a\"\" or \"\"1\"\"=\"\"1\""},
         {"select * from kr where xm='{1}' -- {1}", "7", "select * from kr where xm='7' -- 7"},
+        // A negative number after the author's minus sign must not start a comment.
+        {"select * from kr where id=0-{1} and xm='a'", "-5",
+         "select * from kr where id=0- -5 and xm='a'"},
+        {"select * from kr where id in (-{1})", "-1,2", "select * from kr where id in (- -1,2)"},
         {"select * from kr where xm='{1}'",
          "a\x02"
          "0\x03",
@@ -220,6 +224,11 @@ TEST_F(Composition, NumberParameterTakesNumbersOnly)
     EXPECT_EQ(compose(def, {"楼层=3"}), QStringLiteral("select * from fj where 1=1 and lc=3"));
     EXPECT_EQ(compose(def, {"楼层=3;drop table fj"}), QString());
     EXPECT_TRUE(lastError.contains(QStringLiteral("不是数字"))) << lastError.toStdString();
+    // "lc>0--1 and …" would hide the rest of the statement in a comment.
+    const auto after = report("select * from fj where 1=1 {1} and zt=1",
+                              {{"{1}", "楼层", "数字型", "and lc>0-{1}", "", ""}});
+    EXPECT_EQ(compose(after, {"楼层=-1"}),
+              QStringLiteral("select * from fj where 1=1 and lc>0- -1 and zt=1"));
 }
 
 TEST_F(Composition, RequiredTextFilterSuffixAndBusinessPeriod)
