@@ -13,6 +13,15 @@ namespace {
 
 using Data = kainjow::mustache::data;
 
+// Values are data, never template text: a partial tag ({{>name}}) would read a value as a
+// template, running the tags it holds, and a value that names itself would recurse without end.
+class WithoutPartials : public kainjow::mustache::context<std::string>
+{
+public:
+    using context::context;
+    const Data *get_partial(const std::string &) const override { return nullptr; }
+};
+
 std::string utf8(const QString &text)
 {
     return text.toStdString();
@@ -98,7 +107,8 @@ QString ReportTemplate::render(const QString &templateText, const ReportGridMode
     }
     data.set("totals", totals);
     data.set("count", std::to_string(count));
-    return QString::fromStdString(page.render(data));
+    WithoutPartials context(&data);
+    return QString::fromStdString(page.render(context));
 }
 
 }  // namespace tavi

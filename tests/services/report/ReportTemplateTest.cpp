@@ -47,6 +47,20 @@ TEST_F(Template, VariablesRowsRawValuesAndTotals)
     EXPECT_EQ(render("{{totals.amount}}|{{totals.note}}"), "2,000.50|");
 }
 
+// A value holding tags stays text: partials would render it as a template, and one naming itself
+// would recurse until the stack ran out.
+TEST_F(Template, PartialTagsNeverRenderAValueAsATemplate)
+{
+    exec("update xf set note = '{{>note}}{{#rows}}x{{/rows}}' where id = 1");
+    OpenQuery(result, QStringLiteral("select * from xf where id = 1"));
+    EXPECT_EQ(render("[{{>note}}]{{#rows}}[{{>note}}|{{note}}]{{/rows}}"),
+              "[][|{{&gt;note}}{{#rows}}x{{/rows}}]");
+    const QString page =
+        ReportTemplate::render(QStringLiteral("{{>OfficeName}}"), model,
+                               {QStringLiteral("{{>OfficeName}}"), QString(), QString()});
+    EXPECT_EQ(page, QString());
+}
+
 TEST_F(Template, ABrokenTemplateOrAMissingFileIsNamed)
 {
     QString error;
