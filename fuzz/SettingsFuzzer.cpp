@@ -100,10 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto &a : attrs)
         keys << a.first;
     const QStringList expected =
-        server.contains(u',') ? QStringList{"DRIVER",      "Server",        "Port", "Database",
-                                            "TDS_Version", "ClientCharset", "UID",  "PWD"}
-                              : QStringList{"DRIVER",        "Server", "Database", "TDS_Version",
-                                            "ClientCharset", "UID",    "PWD"};
+        !server.section(u',', 1).trimmed().isEmpty()
+            ? QStringList{"DRIVER",      "Server",        "Port", "Database",
+                          "TDS_Version", "ClientCharset", "UID",  "PWD"}
+            : QStringList{"DRIVER",        "Server", "Database", "TDS_Version",
+                          "ClientCharset", "UID",    "PWD"};
     const int pwd = int(expected.size()) - 1;
     if (!ok || keys != expected || attrs[pwd].second != password || attrs[pwd - 1].second != user ||
         attrs[pwd - 4].second != database) {
