@@ -25,7 +25,10 @@ failed=0
 for t in "${targets[@]}"; do
   mkdir -p "$scratch/$t"
   log="$scratch/$t.log"
-  "$bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=4096 \
+  # Package seeds are whole database files of a few small pages.
+  max_len=4096
+  [ "$t" = PackageFuzzer ] && max_len=12288
+  "$bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len="$max_len" \
     -print_final_stats=1 -artifact_prefix="$findings/$t-" "$scratch/$t" "fuzz/corpus/$t" \
     >"$log" 2>&1
   status=$?
