@@ -201,10 +201,14 @@ QString ReportExcelExport::writeGrid(const QString &fileName) const
         }
         if (error)
             return errorText(error);
+        errno = 0;
         closeError = workbook_close(owner.release());
     }
+    // The library's text names only the zip step; the system's says why (a full disk, …).
     if (closeError)
-        return errorText(closeError);
+        return errno ? errorText(closeError) + QStringLiteral("（") +
+                           QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("）")
+                     : errorText(closeError);
     QFile::setPermissions(temp.fileName(), permissionsFor(fileName));
     if (std::rename(tempName.constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)

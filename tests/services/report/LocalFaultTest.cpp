@@ -402,13 +402,15 @@ TEST_F(LocalFault, ExportsToAFullDiskLeaveNoHalfFileAndKeepTheOldOne)
         f.write("the workbook of yesterday");
     }
     disk.fill();
-    EXPECT_FALSE(ReportExcelExport(model).writeGrid(old).isEmpty());
+    const QString excelError = ReportExcelExport(model).writeGrid(old);
+    EXPECT_TRUE(excelError.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << excelError.toStdString();
     EXPECT_EQ(fileHash(old),
               QCryptographicHash::hash("the workbook of yesterday", QCryptographicHash::Sha256));
     const QString package = disk.filePath(QStringLiteral("包.QVP"));
     QString error;
     EXPECT_FALSE(ReportPackage::exportReport(*store, reportId, package, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String("database or disk is full"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(package));
     EXPECT_EQ(QDir(disk.filePath(QString())).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("filler"), QStringLiteral("账单.xlsx")}));
