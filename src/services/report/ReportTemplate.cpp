@@ -95,6 +95,10 @@ QString ReportTemplate::render(const QString &templateText, const ReportGridMode
             row.set(name, utf8(model.data(model.index(r, c)).toString()));
         row.set("raw", raw);
         row.set("_row", std::to_string(r + 1));
+        // Inside a row, {{#rows}} would find the list again and repeat it for every row, level
+        // upon level: the work grows as rows to the power of the nesting.
+        if (!row.get("rows"))
+            row.set("rows", Data(false));
         rows.push_back(row);
     }
     data.set("rows", rows);

@@ -61,6 +61,17 @@ TEST_F(Template, PartialTagsNeverRenderAValueAsATemplate)
     EXPECT_EQ(page, QString());
 }
 
+// Nested, the list would repeat for every row at every level; inside a row it is empty.
+TEST_F(Template, RowsInsideRowsRenderNothing)
+{
+    EXPECT_EQ(render("{{#rows}}{{_row}}({{#rows}}{{_row}}{{/rows}}{{^rows}}-{{/rows}}){{/rows}}"),
+              "1(-)2(-)3(-)");
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep = "{{#rows}}x" + deep + "{{/rows}}";
+    EXPECT_EQ(render(deep.c_str()), "xxx");
+}
+
 TEST_F(Template, ABrokenTemplateOrAMissingFileIsNamed)
 {
     QString error;
