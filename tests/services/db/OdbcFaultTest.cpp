@@ -86,7 +86,7 @@ TEST(OdbcFault, AServerThatNeverAnswersEndsWithTheLoginTimeout)
     ASSERT_NE(silent.port(), 0);
     const QString message = connectError(silent.connectionString(), 2);
     EXPECT_TRUE(message.startsWith(QLatin1String("[FreeTDS]"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QLatin1String("Unable to connect"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("Timeout expired"))) << message.toStdString();
 }
 
 TEST(OdbcFault, AServerThatHangsUpDuringTheLoginIsNamed)
@@ -95,7 +95,7 @@ TEST(OdbcFault, AServerThatHangsUpDuringTheLoginIsNamed)
     ASSERT_NE(hangsUp.port(), 0);
     const QString message = connectError(hangsUp.connectionString(), 2);
     EXPECT_TRUE(message.startsWith(QLatin1String("[FreeTDS]"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QLatin1String("Unable to connect"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("connection failed"))) << message.toStdString();
 }
 
 // The driver gives up on a lock after its timeout (Timeout=, in milliseconds) with its own text;
