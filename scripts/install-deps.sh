@@ -10,6 +10,7 @@ packages=(
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libxlsxwriter-dev libkainjow-mustache-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev
   fonts-wqy-microhei xvfb
   poppler-utils unzip
 )

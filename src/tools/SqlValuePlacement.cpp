@@ -29,12 +29,13 @@ std::optional<QString> SqlValuePlacement::place(const SqlLexer &lexer, qsizetype
         doubled.replace(quote, QString(2, quote));
         return doubled;
     }
-    const QString trimmed = value.trimmed();
-    if (isPlainNumber(trimmed))
-        return trimmed;
-    if (code == Code::NumberList && isNumberList(trimmed))
-        return trimmed;
-    return std::nullopt;
+    QString trimmed = value.trimmed();
+    if (!isPlainNumber(trimmed) && !(code == Code::NumberList && isNumberList(trimmed)))
+        return std::nullopt;
+    // After the author's minus sign, a negative number would start a line comment ("0--5").
+    if (trimmed.startsWith(u'-') && offset > 0 && lexer.sql().at(offset - 1) == u'-')
+        trimmed.prepend(u' ');
+    return trimmed;
 }
 
 }  // namespace tavi

@@ -23,7 +23,8 @@ public:
 
     /// The text to put at `offset` of the lexed statement: inside a string or quoted name the
     /// value with its closing quote doubled; in code (and in comments, dates) only what `code`
-    /// allows, trimmed; nothing when the value cannot stand there.
+    /// allows, trimmed (a negative number after a minus sign gets a blank, never "--"); nothing
+    /// when the value cannot stand there.
     static std::optional<QString> place(const SqlLexer &lexer, qsizetype offset,
                                         const QString &value, Code code = Code::Number);
 

@@ -93,6 +93,16 @@ done
 check "run of an unknown title" "1" "$?"
 "$bin" run 客人住宿明细 --app-dir "$work/demo" --set 房型=总统套房 >/dev/null 2>&1
 check "run refuses an unknown item" "1" "$?"
+# What a script may pass by mistake: a quoted value, bytes that are no text, a very long title.
+check "run keeps a quoted value inside its literal" "共计0条记录,,,," \
+  "$("$bin" run 客人资料查询 --app-dir "$work/demo" --set "姓名=x' or '1'='1" --format csv | tail -1 | tr -d '\r')"
+"$bin" run $'\xff\xfe\x01' --app-dir "$work/demo" >/dev/null 2>"$work/err"
+check "run of a title that is no text" "1 找不到报表相关配置！" "$? $(grep -v QStandardPaths "$work/err")"
+"$bin" run "$(head -c 100000 /dev/zero | tr '\0' 'A')" --app-dir "$work/demo" >/dev/null 2>&1
+check "run of a very long title" "1" "$?"
+"$bin" run 客人住宿明细 --app-dir "$work/demo" --set 入住日期=2026-02-30..2026-03-01 >/dev/null \
+  2>"$work/err"
+check "run refuses an impossible date" "1 1" "$? $(grep -c '应写成 开始..结束' "$work/err")"
 check "run with a host's pre-filter" "2" \
   "$("$bin" run 客人选择 --app-dir "$work/demo" --option 'NONULTI:id IN (3,5)' --format csv | tail -n +2 | head -n -1 | wc -l)"
 guests() { "$bin" sql "$work/demo/pelto.mdb" "select count(*) from 客人" | sed -n 3p | tr -d ' '; }

@@ -167,6 +167,53 @@ TEST_F(HostCall, UnknownTitleOrMissingWindowIsReportedAndReturnsZero)
     EXPECT_TRUE(calls.isEmpty());
 }
 
+// What a host may pass that it should not: missing texts, no place for Selected, bytes that are
+// not GBK, quotes and control characters, titles of any length. None may crash the host.
+TEST_F(HostCall, MissingTextsAndNoPlaceForTheSelectionAreTakenAsEmpty)
+{
+    EXPECT_EQ(TaviReportPrint(0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("centre:0")});
+    EXPECT_EQ(session().SysInfo.UserName, QString());
+    addReport(QStringLiteral("选择客人"), 2);
+    const QByteArray title = Gbk::encode(QStringLiteral("选择客人"));
+    EXPECT_EQ(TaviReportPrint(0, nullptr, nullptr, nullptr, title.constData(), nullptr, 0, nullptr),
+              1)
+        << "a host that wants no selection text still learns that OK was pressed";
+}
+
+TEST_F(HostCall, TitlesThatNameNoReportAreReportedWhateverTheirBytes)
+{
+    ASSERT_EQ(call(QString()), 0);
+    addReport(QStringLiteral("日报"), 0);
+    calls.clear();
+    const QByteArray titles[] = {
+        QByteArray("\xFF\xFE\x80\x81 broken GBK"),
+        QByteArray("\xE6\x97\xA5\xE6\x8A\xA5"),  // 日报 in UTF-8, not GBK
+        QByteArray("\xC8\xD5' or '1'='1"),
+        QByteArray("\x01\x02\x03\x1B[2J\x7F"),
+        QByteArray(200000, 'A'),
+    };
+    for (const QByteArray &title : titles) {
+        ui.expectMessage(QStringLiteral("找不到报表相关配置！"));
+        EXPECT_EQ(TaviReportPrint(0, "\xFF", "\x81", nullptr, title.constData(), "\x02\x03", 0,
+                                  &selected),
+                  0);
+    }
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(selected, nullptr);
+}
+
+TEST_F(HostCall, OptionTextsReachTheRunnerAsTheyCame)
+{
+    ASSERT_EQ(call(QString()), 0);
+    addReport(QStringLiteral("日报"), 0);
+    const QString long_ = QString(100000, u'x');
+    EXPECT_EQ(call(QStringLiteral("日报"), QStringLiteral("NONULTI:") + long_), 0);
+    EXPECT_EQ(calls.last(), QStringLiteral("runner:1|NONULTI|") + long_);
+    EXPECT_EQ(call(QStringLiteral("日报"), QStringLiteral("NONULTI:a='\x02;--")), 0);
+    EXPECT_EQ(calls.last(), QStringLiteral("runner:1|NONULTI|a='\x02;--"));
+}
+
 TEST_F(HostCall, ConnectionFailureReturnsMinusOneAndTouchesNothing)
 {
     writeSettings("[Db]\nAccDbName=missing.mdb\n");

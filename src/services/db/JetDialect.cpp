@@ -277,8 +277,14 @@ void rewritePlus(std::vector<Token> &t)
             continue;
         const int start = operandStart(t, k, stopsPlus);
         std::vector<Token> left(t.begin() + start, t.begin() + k);
-        // A + with nothing before it is a sign.
-        if (nextSolid(left, 0) < 0)
+        // A + with nothing before it, or after an operator ("0-+1", "a*+1"), is a sign.
+        int last = -1;
+        for (int j = 0; j < int(left.size()); ++j) {
+            if (left[size_t(j)].kind != Tok::Space && left[size_t(j)].kind != Tok::Comment)
+                last = j;
+        }
+        if (last < 0 ||
+            (left[size_t(last)].kind == Tok::Punct && !isPunct(left[size_t(last)], ")")))
             continue;
         int end = k + 1;
         bool first = true;

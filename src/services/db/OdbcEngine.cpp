@@ -29,7 +29,6 @@ constexpr SQLSMALLINT kSqlServerTime = -154;
 constexpr SQLSMALLINT kSignedBigIntCType = SQL_C_SBIGINT;
 constexpr SQLSMALLINT kUnsignedBigIntCType = SQL_C_UBIGINT;
 
-constexpr SQLULEN kLoginTimeoutSeconds = 15;
 // Longer texts and byte strings are sent as SQL Server's (max) types.
 constexpr qsizetype kLongTextLength = 4000;
 constexpr qsizetype kLongBinaryLength = 8000;
@@ -457,7 +456,8 @@ struct OdbcEngine::Private
     std::unique_ptr<ResultTable> query(const QString &sql, const QVariantList &params);
 };
 
-OdbcEngine::OdbcEngine(const QString &connectionString) : d(std::make_unique<Private>())
+OdbcEngine::OdbcEngine(const QString &connectionString, int loginTimeoutSeconds)
+    : d(std::make_unique<Private>())
 {
     d->env = OdbcHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     if (!d->env)
@@ -470,7 +470,7 @@ OdbcEngine::OdbcEngine(const QString &connectionString) : d(std::make_unique<Pri
             throwDiagnostics(SQL_HANDLE_ENV, d->env.get(), "SQLAllocHandle");
         // Without a login timeout an unreachable server leaves the caller waiting indefinitely.
         check(SQLSetConnectAttrW(d->dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                                 SQLPOINTER(kLoginTimeoutSeconds), SQL_IS_UINTEGER),
+                                 SQLPOINTER(SQLULEN(loginTimeoutSeconds)), SQL_IS_UINTEGER),
               SQL_HANDLE_DBC, d->dbc.get(), "SQLSetConnectAttr");
         check(SQLDriverConnectW(d->dbc.get(), nullptr, wideText(connectionString),
                                 SQLSMALLINT(connectionString.size()), nullptr, 0, nullptr,

@@ -9,8 +9,9 @@ namespace tavi::db {
 class OdbcEngine : public Engine
 {
 public:
-    /// Connects with a full ODBC connection string; throws `DbError` with the driver's text.
-    explicit OdbcEngine(const QString &connectionString);
+    /// Connects with a full ODBC connection string, waiting at most `loginTimeoutSeconds` for
+    /// the server to answer the login; throws `DbError` with the driver's text.
+    explicit OdbcEngine(const QString &connectionString, int loginTimeoutSeconds = 15);
     ~OdbcEngine() override;
 
     qint64 execute(const QString &sql, const QVariantList &params = {}) override;

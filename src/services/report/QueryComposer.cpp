@@ -190,7 +190,8 @@ QString QueryComposer::condition(const ReportParam &p, QString *shown, QString *
             return QString();
         }
         *shown = t;
-        return sql.replace(p.csValue, t);
+        // Placed like any typed value, so the text around its placeholder is considered too.
+        return sql.replace(p.csValue, valueMarker(t, caption));
     }
     return QString();
 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cmath>
@@ -201,10 +202,19 @@ QString ReportExcelExport::writeGrid(const QString &fileName) const
         }
         if (error)
             return errorText(error);
+        errno = 0;
         closeError = workbook_close(owner.release());
     }
-    if (closeError)
-        return errorText(closeError);
+    // The library's text names only the zip step; the system's says why. The library's own
+    // clean-up may clear errno, so a full disk is also recognised by its free space.
+    if (closeError) {
+        int cause = errno;
+        if (!cause && QStorageInfo(target.absolutePath()).bytesAvailable() == 0)
+            cause = ENOSPC;
+        return cause ? errorText(closeError) + QStringLiteral("（") +
+                           QString::fromLocal8Bit(std::strerror(cause)) + QStringLiteral("）")
+                     : errorText(closeError);
+    }
     QFile::setPermissions(temp.fileName(), permissionsFor(fileName));
     if (std::rename(tempName.constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)

@@ -13,6 +13,15 @@ namespace {
 
 using Data = kainjow::mustache::data;
 
+// Values are data, never template text: a partial tag ({{>name}}) would read a value as a
+// template, running the tags it holds, and a value that names itself would recurse without end.
+class WithoutPartials : public kainjow::mustache::context<std::string>
+{
+public:
+    using context::context;
+    const Data *get_partial(const std::string &) const override { return nullptr; }
+};
+
 std::string utf8(const QString &text)
 {
     return text.toStdString();
@@ -86,6 +95,10 @@ QString ReportTemplate::render(const QString &templateText, const ReportGridMode
             row.set(name, utf8(model.data(model.index(r, c)).toString()));
         row.set("raw", raw);
         row.set("_row", std::to_string(r + 1));
+        // Inside a row, {{#rows}} would find the list again and repeat it for every row, level
+        // upon level: the work grows as rows to the power of the nesting.
+        if (!row.get("rows"))
+            row.set("rows", Data(false));
         rows.push_back(row);
     }
     data.set("rows", rows);
@@ -98,7 +111,8 @@ QString ReportTemplate::render(const QString &templateText, const ReportGridMode
     }
     data.set("totals", totals);
     data.set("count", std::to_string(count));
-    return QString::fromStdString(page.render(data));
+    WithoutPartials context(&data);
+    return QString::fromStdString(page.render(context));
 }
 
 }  // namespace tavi

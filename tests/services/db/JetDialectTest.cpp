@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "jet_plus(x,y)>3"},
         DialectCase{"update t set n = n + 1 where +k = 2",
                     "update t set n = jet_plus(n,1) where +k = 2"},
+        // A + after another operator is the sign of what follows.
+        DialectCase{"select 0-+5, a*+b, (c)+1 from t", "select 0-+5, a*+b, jet_plus((c),1) from t"},
         DialectCase{"  ", ""}));
 
 TEST(JetDialectDates, ReadsJetDateTexts)

@@ -177,6 +177,10 @@ TEST_F(Composition, ValuesOutsideLiteralsAreNumbersWhateverQuotesCommentsAndName
         {"select * from kr where xm=\"{1}\"", "a\" or \"1\"=\"1",
          "select * from kr where xm=\"a\"\" or \"\"1\"\"=\"\"1\""},
         {"select * from kr where xm='{1}' -- {1}", "7", "select * from kr where xm='7' -- 7"},
+        // A negative number after the author's minus sign must not start a comment.
+        {"select * from kr where id=0-{1} and xm='a'", "-5",
+         "select * from kr where id=0- -5 and xm='a'"},
+        {"select * from kr where id in (-{1})", "-1,2", "select * from kr where id in (- -1,2)"},
         {"select * from kr where xm='{1}'",
          "a\x02"
          "0\x03",
@@ -220,6 +224,72 @@ TEST_F(Composition, NumberParameterTakesNumbersOnly)
     EXPECT_EQ(compose(def, {"楼层=3"}), QStringLiteral("select * from fj where 1=1 and lc=3"));
     EXPECT_EQ(compose(def, {"楼层=3;drop table fj"}), QString());
     EXPECT_TRUE(lastError.contains(QStringLiteral("不是数字"))) << lastError.toStdString();
+    // "lc>0--1 and …" would hide the rest of the statement in a comment.
+    const auto after = report("select * from fj where 1=1 {1} and zt=1",
+                              {{"{1}", "楼层", "数字型", "and lc>0-{1}", "", ""}});
+    EXPECT_EQ(compose(after, {"楼层=-1"}),
+              QStringLiteral("select * from fj where 1=1 and lc>0- -1 and zt=1"));
+}
+
+// Values as a script or a user may type them: each is refused with a reason naming it, or
+// composes with the text kept inside its literal.
+TEST_F(Composition, BadValuesAreRefusedWithAReasonOrKeptInsideTheirLiteral)
+{
+    const auto def =
+        report("select * from xf where 1=1 {1} {2} {3} {4} {5}",
+               {{"{1}", "日期", "日期型", "and rq='{1}'", "", ""},
+                {"{2}", "期间", "日期组合框", "and rq between {2}", "", ""},
+                {"{3}", "金额", "数字型", "and je>{3}", "", ""},
+                {"{4}", "客户", "文本型", "and kh='{4}'", "", ""},
+                {"{5}", "房型", "下拉框", "and fx='{5}'", "全部\n[SQL:select fx from", "全部"}});
+    const struct
+    {
+        QString set;
+        std::string result;  // the composed conditions, or the reason when it starts with "!"
+    } cases[] = {
+        {QStringLiteral("日期=2024-02-30"), "!应写成 yyyy-MM-dd"},
+        {QStringLiteral("日期=99999-01-01"), "!应写成 yyyy-MM-dd"},
+        {QStringLiteral("期间=2024-13-01..2024-12-01"), "!开始..结束"},
+        {QStringLiteral("期间=2024-03-01..2024-03-02..2024-03-03"), "!开始..结束"},
+        {QStringLiteral("金额=1e400"), "!不是数字"},
+        {QStringLiteral("金额=0x10"), "!不是数字"},
+        {QStringLiteral("金额=99999999999999999999999999999"),
+         "and je>99999999999999999999999999999"},
+        {QStringLiteral("客户=") + QString(100000, u'\''),
+         "and kh='" + std::string(200000, '\'') + "'"},
+        {QStringLiteral("客户=a\x01\x1b\x7f") + QChar(0xFFFD),
+         "and kh='a\x01\x1b\x7f\xEF\xBF\xBD'"},
+        {QStringLiteral("房型=标间"), "!没有选项"},
+        {QStringLiteral("没有=1"), "!报表没有参数"},
+        {QStringLiteral("=1"), "!名称=值"},
+    };
+    // The composer keeps a reference to the parameters.
+    const QList<ReportParam> params = panelParams(def.id);
+    for (const auto &c : cases) {
+        // A list statement that cannot run is named, and its list keeps the written items.
+        ui.expectMessage(QStringLiteral("下拉框Sql语句select fx from出错，请检查"));
+        CommandLineValues values(params);
+        QString error;
+        const bool set = values.set(c.set, &error);
+        const std::string &expected = c.result;
+        if (expected.front() == '!') {
+            QString composedError;
+            if (set) {
+                QueryComposer composer(def, params, values, QString());
+                composedError = composer.ComposeSql().error;
+            }
+            const QString reason = set ? composedError : error;
+            EXPECT_TRUE(reason.contains(QString::fromStdString(expected.substr(1))))
+                << c.set.left(40).toStdString() << ": " << reason.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(set) << error.toStdString();
+        QueryComposer composer(def, params, values, QString());
+        const ComposedQuery composed = composer.ComposeSql();
+        EXPECT_TRUE(composed.error.isEmpty()) << composed.error.toStdString();
+        EXPECT_TRUE(composed.sql.toStdString().find(expected) != std::string::npos)
+            << composed.sql.left(80).toStdString();
+    }
 }
 
 TEST_F(Composition, RequiredTextFilterSuffixAndBusinessPeriod)

@@ -47,6 +47,31 @@ TEST_F(Template, VariablesRowsRawValuesAndTotals)
     EXPECT_EQ(render("{{totals.amount}}|{{totals.note}}"), "2,000.50|");
 }
 
+// A value holding tags stays text: partials would render it as a template, and one naming itself
+// would recurse until the stack ran out.
+TEST_F(Template, PartialTagsNeverRenderAValueAsATemplate)
+{
+    exec("update xf set note = '{{>note}}{{#rows}}x{{/rows}}' where id = 1");
+    OpenQuery(result, QStringLiteral("select * from xf where id = 1"));
+    EXPECT_EQ(render("[{{>note}}]{{#rows}}[{{>note}}|{{note}}]{{/rows}}"),
+              "[][|{{&gt;note}}{{#rows}}x{{/rows}}]");
+    const QString page =
+        ReportTemplate::render(QStringLiteral("{{>OfficeName}}"), model,
+                               {QStringLiteral("{{>OfficeName}}"), QString(), QString()});
+    EXPECT_EQ(page, QString());
+}
+
+// Nested, the list would repeat for every row at every level; inside a row it is empty.
+TEST_F(Template, RowsInsideRowsRenderNothing)
+{
+    EXPECT_EQ(render("{{#rows}}{{_row}}({{#rows}}{{_row}}{{/rows}}{{^rows}}-{{/rows}}){{/rows}}"),
+              "1(-)2(-)3(-)");
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep = "{{#rows}}x" + deep + "{{/rows}}";
+    EXPECT_EQ(render(deep.c_str()), "xxx");
+}
+
 TEST_F(Template, ABrokenTemplateOrAMissingFileIsNamed)
 {
     QString error;
