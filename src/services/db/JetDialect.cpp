@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 namespace tavi::db {
@@ -77,6 +78,16 @@ bool isPunct(const Token &t, const char *p)
 int nextSolid(const std::vector<Token> &t, int from)
 {
     for (int k = from; k < int(t.size()); ++k) {
+        if (t[size_t(k)].kind != Tok::Space && t[size_t(k)].kind != Tok::Comment)
+            return k;
+    }
+    return -1;
+}
+
+// Index of the last token before `before` that is not blank or a comment, or -1.
+int prevSolid(const std::vector<Token> &t, int before)
+{
+    for (int k = std::min(before, int(t.size())) - 1; k >= 0; --k) {
         if (t[size_t(k)].kind != Tok::Space && t[size_t(k)].kind != Tok::Comment)
             return k;
     }
@@ -278,11 +289,7 @@ void rewritePlus(std::vector<Token> &t)
         const int start = operandStart(t, k, stopsPlus);
         std::vector<Token> left(t.begin() + start, t.begin() + k);
         // A + with nothing before it, or after an operator ("0-+1", "a*+1"), is a sign.
-        int last = -1;
-        for (int j = 0; j < int(left.size()); ++j) {
-            if (left[size_t(j)].kind != Tok::Space && left[size_t(j)].kind != Tok::Comment)
-                last = j;
-        }
+        const int last = prevSolid(left, int(left.size()));
         if (last < 0 ||
             (left[size_t(last)].kind == Tok::Punct && !isPunct(left[size_t(last)], ")")))
             continue;
