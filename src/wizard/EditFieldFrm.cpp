@@ -1,5 +1,6 @@
 #include "EditFieldFrm.h"
 
+#include "GridCells.h"
 #include "InputLimit.h"
 #include "ListSourcePanel.h"
 #include "services/Messages.h"
@@ -16,27 +17,6 @@
 #include <QVBoxLayout>
 
 namespace tavi {
-
-namespace {
-
-const QString kYes = QStringLiteral("是");
-const QString kNo = QStringLiteral("否");
-
-QString cell(const QTableWidget *grid, int row, int column)
-{
-    const QTableWidgetItem *item = grid->item(row, column);
-    return item ? item->text() : QString();
-}
-
-void setCell(QTableWidget *grid, int row, int column, const QString &text)
-{
-    if (QTableWidgetItem *item = grid->item(row, column))
-        item->setText(text);
-    else
-        grid->setItem(row, column, new QTableWidgetItem(text));
-}
-
-}  // namespace
 
 const QStringList &TfrmEditField::types()
 {
@@ -106,14 +86,14 @@ TfrmEditField::TfrmEditField(QTableWidget *grid, int row, QWidget *parent)
     main->addLayout(bottom);
     main->addLayout(buttons);
 
-    m_field->setText(cell(grid, row, 0));
-    m_title->setText(cell(grid, row, 1));
-    m_type->setCurrentIndex(int(types().indexOf(cell(grid, row, 2))));
-    m_list->setPlainText(cell(grid, row, 3));
-    m_default->setText(cell(grid, row, 4));
-    m_sql->setPlainText(cell(grid, row, 5));
-    m_noEmpty->setChecked(cell(grid, row, 6) == kYes);
-    m_checkExists->setChecked(cell(grid, row, 7) == kYes);
+    m_field->setText(GridCells::text(grid, row, 0));
+    m_title->setText(GridCells::text(grid, row, 1));
+    m_type->setCurrentIndex(int(types().indexOf(GridCells::text(grid, row, 2))));
+    m_list->setPlainText(GridCells::text(grid, row, 3));
+    m_default->setText(GridCells::text(grid, row, 4));
+    m_sql->setPlainText(GridCells::text(grid, row, 5));
+    m_noEmpty->setChecked(GridCells::text(grid, row, 6) == GridCells::yes());
+    m_checkExists->setChecked(GridCells::text(grid, row, 7) == GridCells::yes());
     // The stored list content holds fewer characters than the original box took.
     m_listPanel->setLimit(50);
     InputLimit::attach(m_sql, 120);
@@ -140,14 +120,17 @@ void TfrmEditField::btnOKClick()
         m_title->setFocus();
         return;
     }
-    setCell(m_grid, m_row, 0, m_field->text());
-    setCell(m_grid, m_row, 1, m_title->text());
-    setCell(m_grid, m_row, 2, m_type->currentIndex() >= 0 ? m_type->currentText() : QString());
-    setCell(m_grid, m_row, 3, m_list->toPlainText());
-    setCell(m_grid, m_row, 4, m_default->text());
-    setCell(m_grid, m_row, 5, m_sql->toPlainText());
-    setCell(m_grid, m_row, 6, m_noEmpty->isChecked() ? kYes : kNo);
-    setCell(m_grid, m_row, 7, m_checkExists->isChecked() ? kYes : kNo);
+    GridCells::setText(m_grid, m_row, 0, m_field->text());
+    GridCells::setText(m_grid, m_row, 1, m_title->text());
+    GridCells::setText(m_grid, m_row, 2,
+                       m_type->currentIndex() >= 0 ? m_type->currentText() : QString());
+    GridCells::setText(m_grid, m_row, 3, m_list->toPlainText());
+    GridCells::setText(m_grid, m_row, 4, m_default->text());
+    GridCells::setText(m_grid, m_row, 5, m_sql->toPlainText());
+    GridCells::setText(m_grid, m_row, 6,
+                       m_noEmpty->isChecked() ? GridCells::yes() : GridCells::no());
+    GridCells::setText(m_grid, m_row, 7,
+                       m_checkExists->isChecked() ? GridCells::yes() : GridCells::no());
     accept();
 }
 

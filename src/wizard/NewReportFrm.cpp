@@ -1,10 +1,9 @@
 #include "NewReportFrm.h"
 
 #include "EditFieldFrm.h"
-#include "InputLimit.h"
+#include "GridCells.h"
 #include "ParamList.h"
 #include "ReportCSFrm.h"
-#include "WizardGridDelegate.h"
 #include "services/Messages.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
@@ -15,95 +14,30 @@
 #include "services/report/ReportStore.h"
 #include "services/report/WizardRules.h"
 
-#include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tavi {
 
 namespace {
 
-const QString kYes = QStringLiteral("是");
-const QString kNo = QStringLiteral("否");
 const QString kNoGrouping = QStringLiteral("不使用分组");
 const QString kNone = QStringLiteral("无");
 const QString kDetail = QStringLiteral("[明细表]");
 const QString kNextCaption = QStringLiteral("下一步(&N)");
 const QString kDoneCaption = QStringLiteral("完成(&N)");
-constexpr int kFieldKey = 5;
-constexpr int kEditFieldKey = 8;
-
-/// The grid's own list of input types (with "日期组合框", which the edit-field dialog lacks).
-const QStringList &gridTypes()
-{
-    static const QStringList list{
-        QStringLiteral("文本型"),     QStringLiteral("长文本型"),   QStringLiteral("数字型"),
-        QStringLiteral("下拉框"),     QStringLiteral("金额型"),     QStringLiteral("单选框"),
-        QStringLiteral("复选框"),     QStringLiteral("日期型"),     QStringLiteral("备注型"),
-        QStringLiteral("日期组合框"), QStringLiteral("按钮文本框"), QStringLiteral("分类显示型"),
-        QStringLiteral("明细表")};
-    return list;
-}
-
-QString cellText(const QTableWidget *grid, int row, int column)
-{
-    const QTableWidgetItem *item = grid->item(row, column);
-    return item ? item->text() : QString();
-}
-
-QList<QStringList> gridRows(const QTableWidget *grid)
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            row << cellText(grid, r, c);
-        rows << row;
-    }
-    return rows;
-}
-
-void setGridRows(QTableWidget *grid, const QList<QStringList> &rows)
-{
-    grid->setRowCount(0);
-    grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < grid->columnCount(); ++c) {
-            auto *item = new QTableWidgetItem(c < rows[r].size() ? rows[r][c] : QString());
-            // The field names are the grid's fixed first column.
-            if (c == 0)
-                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            grid->setItem(r, c, item);
-        }
-    }
-}
-
-/// The non-empty titles of a column grid by field.
-QHash<QString, QString> titlesOf(const QTableWidget *grid)
-{
-    QHash<QString, QString> titles;
-    for (const QStringList &row : gridRows(grid)) {
-        if (!row[1].isEmpty())
-            titles[row[0]] = row[1];
-    }
-    return titles;
-}
 
 QStringList tickedItems(const QListWidget *list)
 {
@@ -121,24 +55,6 @@ QListWidgetItem *addCheckItem(QListWidget *list, const QString &text, bool ticke
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     return item;
-}
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("lblPage"));
-    return label;
-}
-
-QPushButton *smallButton(const QString &text, const char *name, const QString &hint,
-                         QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(text) + 24);
-    return button;
 }
 
 }  // namespace
@@ -184,304 +100,10 @@ TfrmNewReport::TfrmNewReport(QWidget *parent) : TfrmBase(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QWidget *TfrmNewReport::buildReportPage()
-{
-    auto *page = new QWidget(m_nb);
-    page->setObjectName(QStringLiteral("pgReport"));
-    auto *types = new QButtonGroup(page);
-    auto *typeRow = new QHBoxLayout;
-    typeRow->addWidget(new QLabel(QStringLiteral("报表类型："), page));
-    const char *names[4] = {"rdoReport", "rdoBaseInfo", "rdoInfoSel", "rdoRmReport"};
-    const QString captions[4] = {QStringLiteral("报表"), QStringLiteral("基础数据"),
-                                 QStringLiteral("信息选择"), QStringLiteral("RmReport报表")};
-    for (int i = 0; i < 4; ++i) {
-        m_types[i] = new QRadioButton(captions[i], page);
-        m_types[i]->setObjectName(QLatin1String(names[i]));
-        types->addButton(m_types[i], i);
-        typeRow->addWidget(m_types[i]);
-        m_types[i]->setChecked(i == 0);
-        connect(m_types[i], &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                typeChanged();
-        });
-    }
-    typeRow->addStretch(1);
-
-    m_title = new QLineEdit(page);
-    m_title->setObjectName(QStringLiteral("edtTitle"));
-    InputLimit::attach(m_title, 50);
-    m_bh = new QLineEdit(page);
-    m_bh->setObjectName(QStringLiteral("edtBH"));
-    m_bh->setMaxLength(25);
-    m_category = new QComboBox(page);
-    m_category->setObjectName(QStringLiteral("cblLB"));
-    m_addReportLabel = new QLabel(QStringLiteral("添加报表："), page);
-    m_addReport = new QComboBox(page);
-    m_addReport->setObjectName(QStringLiteral("cblAddReport"));
-    m_templateLabel = new QLabel(QStringLiteral("模板文件名："), page);
-    m_template = new QLineEdit(page);
-    m_template->setObjectName(QStringLiteral("edtRmReport"));
-    InputLimit::attach(m_template, 50);
-
-    auto *identity = new QGridLayout;
-    identity->addWidget(new QLabel(QStringLiteral("报表标题："), page), 0, 0);
-    identity->addWidget(m_title, 0, 1);
-    identity->addWidget(new QLabel(QStringLiteral("报表编号："), page), 0, 2);
-    identity->addWidget(m_bh, 0, 3);
-    identity->addWidget(new QLabel(QStringLiteral("报表类别："), page), 1, 0);
-    identity->addWidget(m_category, 1, 1);
-    // The add report and the template name share one place: one of them at most is shown.
-    identity->addWidget(m_addReportLabel, 1, 2);
-    identity->addWidget(m_templateLabel, 1, 2);
-    identity->addWidget(m_addReport, 1, 3);
-    identity->addWidget(m_template, 1, 3);
-    identity->setColumnStretch(1, 1);
-    identity->setColumnStretch(3, 1);
-
-    m_params = new QTreeWidget(page);
-    m_params->setObjectName(QStringLiteral("lsvCS"));
-    ParamList::setUp(m_params);
-    m_paramUp = smallButton(QStringLiteral("↑"), "btnCSUp", QStringLiteral("向上移动"), page);
-    m_paramDown = smallButton(QStringLiteral("↓"), "btnCSDown", QStringLiteral("向下移动"), page);
-    auto *add =
-        smallButton(QStringLiteral("添加"), "btnAddCS", QStringLiteral("添加查询参数"), page);
-    auto *edit =
-        smallButton(QStringLiteral("修改"), "btnEditCS", QStringLiteral("修改查询参数"), page);
-    auto *del =
-        smallButton(QStringLiteral("删除"), "btnDelCS", QStringLiteral("删除查询参数"), page);
-    auto *moves = new QVBoxLayout;
-    moves->addWidget(m_paramUp);
-    moves->addWidget(m_paramDown);
-    moves->addStretch(1);
-    auto *edits = new QVBoxLayout;
-    edits->addWidget(add);
-    edits->addWidget(edit);
-    edits->addWidget(del);
-    edits->addStretch(1);
-    auto *paramRow = new QHBoxLayout;
-    paramRow->addLayout(moves);
-    paramRow->addWidget(m_params, 1);
-    paramRow->addLayout(edits);
-
-    m_sql = new QPlainTextEdit(page);
-    m_sql->setObjectName(QStringLiteral("mmoSql"));
-    m_sql->setPlaceholderText(QStringLiteral("select … from … where 1=1 {1}"));
-    auto *test = smallButton(QStringLiteral("测试(&T)"), "btnTest",
-                             QStringLiteral("执行语句（去掉参数），显示结果的前几行"), page);
-    m_preview = new QTableWidget(page);
-    m_preview->setObjectName(QStringLiteral("grdPreview"));
-    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_preview->verticalHeader()->setDefaultSectionSize(18);
-    m_preview->verticalHeader()->hide();
-    m_previewNote = new QLabel(QStringLiteral("测试(T)后这里显示语句结果的前几行"), page);
-    m_previewNote->setObjectName(QStringLiteral("lblPreview"));
-    m_previewNote->setWordWrap(true);
-    auto *previewBox = new QWidget(page);
-    auto *previewLayout = new QVBoxLayout(previewBox);
-    previewLayout->setContentsMargins(0, 0, 0, 0);
-    previewLayout->setSpacing(1);
-    previewLayout->addWidget(m_previewNote);
-    previewLayout->addWidget(m_preview, 1);
-    auto *split = new QSplitter(Qt::Vertical, page);
-    split->addWidget(m_sql);
-    split->addWidget(previewBox);
-    split->setSizes({70, 50});
-    auto *sqlRow = new QHBoxLayout;
-    sqlRow->addWidget(split, 1);
-    auto *testColumn = new QVBoxLayout;
-    testColumn->addWidget(test);
-    testColumn->addStretch(1);
-    sqlRow->addLayout(testColumn);
-
-    const char *optionNames[4] = {"chkMultiTitle", "chkMustInput", "chkCross", "chkCategory"};
-    const QString optionCaptions[4] = {
-        QStringLiteral("多行表头"), QStringLiteral("至少必须输入一个查询条件"),
-        QStringLiteral("使用交叉表"), QStringLiteral("使用分类列表")};
-    auto *optionRow = new QHBoxLayout;
-    for (int i = 0; i < 4; ++i) {
-        m_options[i] = new QCheckBox(optionCaptions[i], page);
-        m_options[i]->setObjectName(QLatin1String(optionNames[i]));
-        optionRow->addWidget(m_options[i]);
-    }
-    optionRow->addStretch(1);
-
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(4);
-    grid->addLayout(typeRow, 0, 0, 1, 2);
-    grid->addLayout(identity, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("查询参数："), page), 2, 0, Qt::AlignTop);
-    grid->addLayout(paramRow, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("SQL语句："), page), 3, 0, Qt::AlignTop);
-    grid->addLayout(sqlRow, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("扩展参数："), page), 4, 0);
-    grid->addLayout(optionRow, 4, 1);
-    grid->setRowStretch(2, 2);
-    grid->setRowStretch(3, 3);
-
-    connect(add, &QPushButton::clicked, this, &TfrmNewReport::addParam);
-    connect(edit, &QPushButton::clicked, this, &TfrmNewReport::editParam);
-    connect(del, &QPushButton::clicked, this, &TfrmNewReport::deleteParam);
-    connect(m_paramUp, &QPushButton::clicked, this, [this] { moveParam(-1); });
-    connect(m_paramDown, &QPushButton::clicked, this, [this] { moveParam(1); });
-    connect(m_params, &QTreeWidget::itemDoubleClicked, this, &TfrmNewReport::editParam);
-    connect(m_params, &QTreeWidget::currentItemChanged, this,
-            &TfrmNewReport::paramSelectionChanged);
-    connect(test, &QPushButton::clicked, this, [this] { testStatement(true); });
-    paramSelectionChanged();
-    return page;
-}
-
-QWidget *TfrmNewReport::checkListPage(const char *name, const QString &text, QListWidget *list,
-                                      const QString &choice, QComboBox *box)
-{
-    auto *page = new QWidget(m_nb);
-    page->setObjectName(QLatin1String(name));
-    list->setParent(page);
-    box->setParent(page);
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(choice, page));
-    row->addWidget(box, 1);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(text, page));
-    layout->addWidget(list, 1);
-    layout->addLayout(row);
-    return page;
-}
-
-QWidget *TfrmNewReport::gridPage(const char *name, QTableWidget *grid, const char *upName,
-                                 const char *downName)
-{
-    auto *page = new QWidget(m_nb);
-    page->setObjectName(QLatin1String(name));
-    grid->setParent(page);
-    auto *up = smallButton(QStringLiteral("↑"), upName, QStringLiteral("向上移动"), page);
-    auto *down = smallButton(QStringLiteral("↓"), downName, QStringLiteral("向下移动"), page);
-    auto *moves = new QVBoxLayout;
-    moves->addWidget(up);
-    moves->addWidget(down);
-    moves->addStretch(1);
-    auto *row = new QHBoxLayout;
-    row->addWidget(grid, 1);
-    row->addLayout(moves);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(QStringLiteral("请设置字段属性："), page));
-    layout->addLayout(row, 1);
-    connect(up, &QPushButton::clicked, this, [this, grid] { moveGridRow(grid, -1); });
-    connect(down, &QPushButton::clicked, this, [this, grid] { moveGridRow(grid, 1); });
-    return page;
-}
-
-QTableWidget *TfrmNewReport::makeGrid(const char *name, const QStringList &headings, int keyColumn)
-{
-    auto *grid = new QTableWidget(0, int(headings.size()), this);
-    grid->setObjectName(QLatin1String(name));
-    grid->setHorizontalHeaderLabels(headings);
-    grid->setColumnHidden(keyColumn, true);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
-                          QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                          QAbstractItemView::AnyKeyPressed);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->setColumnWidth(0, 110);
-    return grid;
-}
-
-QWidget *TfrmNewReport::buildFieldsPage()
-{
-    m_fields = new QListWidget(this);
-    m_fields->setObjectName(QStringLiteral("lsvField"));
-    m_groupField = new QComboBox(this);
-    m_groupField->setObjectName(QStringLiteral("cblGroupField"));
-    return checkListPage("pgFields", QStringLiteral("请选择您需要的显示在列表中的字段："), m_fields,
-                         QStringLiteral("数据分组："), m_groupField);
-}
-
-QWidget *TfrmNewReport::buildFieldGridPage()
-{
-    m_fieldGrid = makeGrid("grdField",
-                           {QStringLiteral("字段"), QStringLiteral("标题"), QStringLiteral("宽度"),
-                            QStringLiteral("格式"), QStringLiteral("是否合计"), QString()},
-                           kFieldKey);
-    auto *delegate = new WizardGridDelegate(m_fieldGrid);
-    delegate->setChoices(4, {kNo, kYes}, 0);
-    delegate->setLimit(1, 50);
-    delegate->setLimit(3, 250);
-    m_fieldGrid->setItemDelegate(delegate);
-    m_fieldGrid->setColumnWidth(1, 140);
-    m_fieldGrid->setColumnWidth(2, 60);
-    m_fieldGrid->setColumnWidth(3, 120);
-    m_fieldGrid->setColumnWidth(4, 70);
-    return gridPage("pgFieldGrid", m_fieldGrid, "btnFieldUp", "btnFieldDown");
-}
-
-QWidget *TfrmNewReport::buildEditFieldsPage()
-{
-    m_editFields = new QListWidget(this);
-    m_editFields->setObjectName(QStringLiteral("lsvEditField"));
-    m_detailReport = new QComboBox(this);
-    m_detailReport->setObjectName(QStringLiteral("cblMXField"));
-    connect(m_detailReport, &QComboBox::activated, this, &TfrmNewReport::detailReportChosen);
-
-    // The check lists of pages 2 and 4 share one menu.
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmField"));
-    menu->addAction(QStringLiteral("全选中(&A)"), this, [this] { tickAll(true); });
-    menu->addAction(QStringLiteral("全不选(&D)"), this, [this] { tickAll(false); });
-    for (QListWidget *list : {m_fields, m_editFields}) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this,
-                [menu, list](const QPoint &at) { menu->popup(list->mapToGlobal(at)); });
-    }
-    return checkListPage("pgEditFields", QStringLiteral("请选择您要编辑的字段："), m_editFields,
-                         QStringLiteral("明细表字段："), m_detailReport);
-}
-
-QWidget *TfrmNewReport::buildEditFieldGridPage()
-{
-    m_editFieldGrid =
-        makeGrid("grdEditField",
-                 {QStringLiteral("字段"), QStringLiteral("标题"), QStringLiteral("类型"),
-                  QStringLiteral("列表内容"), QStringLiteral("默认值"), QStringLiteral("Sql参数"),
-                  QStringLiteral("不能为空"), QStringLiteral("检查重复"), QString()},
-                 kEditFieldKey);
-    auto *delegate = new WizardGridDelegate(m_editFieldGrid);
-    delegate->setChoices(2, gridTypes(), -1);
-    delegate->setChoices(6, {kYes, kNo}, 0);
-    delegate->setChoices(7, {kYes, kNo}, 0);
-    const auto open = [this](int row) { openEditField(row); };
-    for (int c = 3; c <= 5; ++c)
-        delegate->setSettingButton(c, open);
-    delegate->setLimit(1, 50);
-    delegate->setLimit(3, 50);
-    delegate->setLimit(4, 250);
-    delegate->setLimit(5, 250);
-    m_editFieldGrid->setItemDelegate(delegate);
-    m_editFieldGrid->setColumnWidth(0, 66);
-    m_editFieldGrid->setColumnWidth(1, 64);
-    m_editFieldGrid->setColumnWidth(2, 76);
-    for (int c = 3; c <= 5; ++c)
-        m_editFieldGrid->setColumnWidth(c, 58);
-    m_editFieldGrid->setColumnWidth(6, 54);
-    m_editFieldGrid->setColumnWidth(7, 54);
-
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmEditField"));
-    menu->addAction(QStringLiteral("去掉标题空格"), this, [this] { retitle(false); });
-    menu->addAction(QStringLiteral("将标题格式为4位"), this, [this] { retitle(true); });
-    m_editFieldGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_editFieldGrid, &QWidget::customContextMenuRequested, this,
-            [this, menu](QPoint at) { menu->popup(m_editFieldGrid->viewport()->mapToGlobal(at)); });
-    return gridPage("pgEditFieldGrid", m_editFieldGrid, "btnEditFieldUp", "btnEditFieldDown");
-}
-
 bool TfrmNewReport::open(const WizardRequest &request, QString *error)
 {
     m_isNew = request.reportId == 0;
     m_reportId = request.reportId;
-    m_initialCategory = request.categoryName;
     // A new definition has nothing to finish early: the bar reads 上一步, 下一步, 取消.
     m_finish->setVisible(!m_isNew);
     showPage(PageReport);
@@ -490,7 +112,7 @@ bool TfrmNewReport::open(const WizardRequest &request, QString *error)
     m_category->clear();
     for (const ReportCategory &c : store.categories())
         m_category->addItem(c.name);
-    m_category->setCurrentIndex(m_category->findText(m_initialCategory));
+    m_category->setCurrentIndex(m_category->findText(request.categoryName));
     typeChanged();
     if (m_isNew)
         return true;
@@ -649,12 +271,12 @@ bool TfrmNewReport::checkPage(Page page)
     case PageFieldGrid:
         for (int r = 0; r < m_fieldGrid->rowCount(); ++r) {
             const QString n = QString::number(r + 1);
-            if (cellText(m_fieldGrid, r, 1).isEmpty()) {
+            if (GridCells::text(m_fieldGrid, r, 1).isEmpty()) {
                 m_fieldGrid->setCurrentCell(r, 1);
                 return refuse(QStringLiteral("第") + n + QStringLiteral("行字段名称不能为空"),
                               m_fieldGrid);
             }
-            if (!WizardRules::isWholeNumber(cellText(m_fieldGrid, r, 2))) {
+            if (!WizardRules::isWholeNumber(GridCells::text(m_fieldGrid, r, 2))) {
                 m_fieldGrid->setCurrentCell(r, 2);
                 return refuse(QStringLiteral("第") + n + QStringLiteral("行宽度不正确"),
                               m_fieldGrid);
@@ -755,9 +377,11 @@ void TfrmNewReport::buildFieldList()
 
 void TfrmNewReport::buildColumnGrid()
 {
+    const QString &yes = GridCells::yes();
+    const QString &no = GridCells::no();
     ReportStore store(session());
     // A column keeps the title it had in this grid when nothing stored names one.
-    const QHash<QString, QString> shownTitles = titlesOf(m_fieldGrid);
+    const QHash<QString, QString> shownTitles = GridCells::titles(m_fieldGrid);
     QList<QStringList> rows;
     for (const QString &name : tickedItems(m_fields)) {
         QString title = store.storedFieldTitle(name);
@@ -769,23 +393,20 @@ void TfrmNewReport::buildColumnGrid()
             title,
             QString::number(store.storedFieldWidth(name)),
             WizardRules::defaultFormat(name, column ? std::optional(column->kind) : std::nullopt),
-            kNo,
+            no,
             QStringLiteral("9999")};
-        for (const ReportColumnDef &c : m_stored.columns) {
-            if (!m_isNew && c.field.compare(name, Qt::CaseInsensitive) == 0) {
-                row = {name,
-                       c.title,
-                       QString::number(c.width),
-                       c.fieldFormat,
-                       c.hjFlag ? kYes : kNo,
-                       QString::number(c.sortId)};
-                break;
-            }
+        if (const ReportColumnDef *c = storedColumn(name)) {
+            row = {name,
+                   c->title,
+                   QString::number(c->width),
+                   c->fieldFormat,
+                   c->hjFlag ? yes : no,
+                   QString::number(c->sortId)};
         }
         rows << row;
     }
     WizardRules::sortGridRows(rows, kFieldKey);
-    setGridRows(m_fieldGrid, rows);
+    GridCells::setRows(m_fieldGrid, rows);
 }
 
 void TfrmNewReport::buildEditFieldList()
@@ -799,8 +420,10 @@ void TfrmNewReport::buildEditFieldList()
 
 void TfrmNewReport::buildEditFieldGrid()
 {
+    const QString &yes = GridCells::yes();
+    const QString &no = GridCells::no();
     ReportStore store(session());
-    const QHash<QString, QString> shownTitles = titlesOf(m_fieldGrid);
+    const QHash<QString, QString> shownTitles = GridCells::titles(m_fieldGrid);
     QList<QStringList> rows;
     for (const QString &name : tickedItems(m_editFields)) {
         // The title this report gives the column on page 3 comes first.
@@ -813,31 +436,47 @@ void TfrmNewReport::buildEditFieldGrid()
                         QString(),
                         QString(),
                         QString(),
-                        kNo,
-                        kNo,
+                        no,
+                        no,
                         QStringLiteral("9999")};
-        for (const ReportEditField &f : m_stored.editFields) {
-            if (!m_isNew && f.field.compare(name, Qt::CaseInsensitive) == 0) {
-                row = {f.field,
-                       f.title,
-                       f.lx,
-                       f.fieldValue,
-                       f.fieldDefault,
-                       f.fieldSql,
-                       f.noEmpty ? kYes : kNo,
-                       f.checkExists ? kYes : kNo,
-                       QString::number(f.sortId)};
-                break;
-            }
+        if (const ReportEditField *f = storedEditField(name)) {
+            row = {f->field,
+                   f->title,
+                   f->lx,
+                   f->fieldValue,
+                   f->fieldDefault,
+                   f->fieldSql,
+                   f->noEmpty ? yes : no,
+                   f->checkExists ? yes : no,
+                   QString::number(f->sortId)};
         }
         rows << row;
     }
     WizardRules::sortGridRows(rows, kEditFieldKey);
-    setGridRows(m_editFieldGrid, rows);
+    GridCells::setRows(m_editFieldGrid, rows);
+}
+
+const ReportColumnDef *TfrmNewReport::storedColumn(const QString &field) const
+{
+    for (const ReportColumnDef &c : m_stored.columns) {
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+const ReportEditField *TfrmNewReport::storedEditField(const QString &field) const
+{
+    for (const ReportEditField &f : m_stored.editFields) {
+        if (f.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &f;
+    }
+    return nullptr;
 }
 
 ReportDefinitionRows TfrmNewReport::definitionRows(bool withEditFields) const
 {
+    const QString &yes = GridCells::yes();
     ReportDefinitionRows rows;
     ReportDefinition &d = rows.report;
     d.id = m_isNew ? 0 : m_reportId;
@@ -857,23 +496,21 @@ ReportDefinitionRows TfrmNewReport::definitionRows(bool withEditFields) const
     else if (d.typeCode == 3)
         d.mxReportName = m_template->text();
 
-    for (const QStringList &r : gridRows(m_fieldGrid)) {
+    for (const QStringList &r : GridCells::rows(m_fieldGrid)) {
         ReportColumnDef c;
         c.field = r[0];
         c.title = r[1];
         c.width = r[2].trimmed().toInt();
         c.fieldFormat = r[3];
-        c.hjFlag = r[4] == kYes;
+        c.hjFlag = r[4] == yes;
         // The alignment is no wizard field: a changed report keeps what it stored.
-        for (const ReportColumnDef &s : m_stored.columns) {
-            if (s.field.compare(c.field, Qt::CaseInsensitive) == 0)
-                c.align = s.align;
-        }
+        if (const ReportColumnDef *stored = storedColumn(c.field))
+            c.align = stored->align;
         rows.columns << c;
     }
     rows.params = params();
     if (withEditFields) {
-        for (const QStringList &r : gridRows(m_editFieldGrid)) {
+        for (const QStringList &r : GridCells::rows(m_editFieldGrid)) {
             ReportEditField f;
             f.field = r[0];
             f.title = r[1];
@@ -881,12 +518,10 @@ ReportDefinitionRows TfrmNewReport::definitionRows(bool withEditFields) const
             f.fieldValue = r[3];
             f.fieldDefault = r[4];
             f.fieldSql = r[5];
-            f.noEmpty = r[6] == kYes;
-            f.checkExists = r[7] == kYes;
-            for (const ReportEditField &s : m_stored.editFields) {
-                if (s.field.compare(f.field, Qt::CaseInsensitive) == 0)
-                    f.fieldList = s.fieldList;
-            }
+            f.noEmpty = r[6] == yes;
+            f.checkExists = r[7] == yes;
+            if (const ReportEditField *stored = storedEditField(f.field))
+                f.fieldList = stored->fieldList;
             rows.editFields << f;
         }
     }

@@ -94,6 +94,9 @@ private:
     void buildEditFieldGrid();
     Left save(bool withEditFields);
     ReportDefinitionRows definitionRows(bool withEditFields) const;
+    /// The stored column or editable field of a changed report by field; null when none.
+    const ReportColumnDef *storedColumn(const QString &field) const;
+    const ReportEditField *storedEditField(const QString &field) const;
 
     void addParam();
     void editParam();
@@ -108,9 +111,12 @@ private:
     void retitle(bool fourPlaces);
     void showPreview();
 
+    /// Sort-key columns of the two grids.
+    static constexpr int kFieldKey = 5;
+    static constexpr int kEditFieldKey = 8;
+
     bool m_isNew = true;
     int m_reportId = 0;
-    QString m_initialCategory;
     QStringList m_storedShownFields;
     QStringList m_storedEditFields;
     QString m_storedGroupField;
