@@ -1,6 +1,7 @@
 #include "BaseFrm.h"
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -13,6 +14,14 @@ TfrmBase::TfrmBase(QWidget *parent) : QDialog(parent)
     setPalette(p);
     setAutoFillBackground(true);
     setFont(baseFont());
+}
+
+QPushButton *TfrmBase::dialogButton(const QString &caption, const char *name)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
 }
 
 QColor TfrmBase::backgroundColor()

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QPushButton;
+
 namespace tavi {
 
 /// The common dialog: light-blue background, 宋体 at 12 pixels, centred on its owner.
@@ -19,6 +21,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    /// A button of the dialog with its control name that Enter in another control never presses.
+    QPushButton *dialogButton(const QString &caption, const char *name);
 
 private:
     bool m_placed = false;

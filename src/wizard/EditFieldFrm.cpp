@@ -55,12 +55,8 @@ TfrmEditField::TfrmEditField(QTableWidget *grid, int row, QWidget *parent)
     m_noEmpty->setObjectName(QStringLiteral("chkNoEmpty"));
     m_checkExists = new QCheckBox(QStringLiteral("检查是否重复"), this);
     m_checkExists->setObjectName(QStringLiteral("chkCheckExists"));
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setAutoDefault(false);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
+    auto *ok = dialogButton(QStringLiteral("确定(&O)"), "btnOK");
+    auto *cancel = dialogButton(QStringLiteral("取消(&C)"), "btnCancel");
 
     auto *top = new QGridLayout;
     top->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("字    段：")), 0, 0);

@@ -25,15 +25,9 @@ TfrmFun::TfrmFun(QWidget *parent) : TfrmBase(parent)
     m_sql = new QPlainTextEdit(this);
     m_sql->setObjectName(QStringLiteral("mmoSql"));
     m_sql->setPlaceholderText(QStringLiteral("select 名称 from 表 order by 名称"));
-    auto *test = new QPushButton(QStringLiteral("测试SQL"), this);
-    test->setObjectName(QStringLiteral("btnTest"));
-    test->setAutoDefault(false);
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setAutoDefault(false);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
+    auto *test = dialogButton(QStringLiteral("测试SQL"), "btnTest");
+    auto *ok = dialogButton(QStringLiteral("确定(&O)"), "btnOK");
+    auto *cancel = dialogButton(QStringLiteral("取消(&C)"), "btnCancel");
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_kinds, 0, 0);

@@ -73,16 +73,10 @@ TfrmNewReport::TfrmNewReport(QWidget *parent) : TfrmBase(parent)
     m_nb->addWidget(buildEditFieldsPage());
     m_nb->addWidget(buildEditFieldGridPage());
 
-    m_prior = new QPushButton(QStringLiteral("上一步(&P)"), this);
-    m_prior->setObjectName(QStringLiteral("btnPrior"));
-    m_next = new QPushButton(kNextCaption, this);
-    m_next->setObjectName(QStringLiteral("btnNext"));
-    m_finish = new QPushButton(QStringLiteral("完成(&C)"), this);
-    m_finish->setObjectName(QStringLiteral("btnFinish"));
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton *b : {m_prior, m_next, m_finish, cancel})
-        b->setAutoDefault(false);
+    m_prior = dialogButton(QStringLiteral("上一步(&P)"), "btnPrior");
+    m_next = dialogButton(kNextCaption, "btnNext");
+    m_finish = dialogButton(QStringLiteral("完成(&C)"), "btnFinish");
+    auto *cancel = dialogButton(QStringLiteral("取消(&C)"), "btnCancel");
     auto *bar = new QHBoxLayout;
     bar->addStretch(1);
     bar->addWidget(m_prior);

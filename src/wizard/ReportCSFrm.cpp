@@ -63,12 +63,8 @@ TfrmReportCS::TfrmReportCS(QTreeWidget *list, QTreeWidgetItem *editing, QWidget 
     m_sql->setPlaceholderText(QStringLiteral(" and 字段 like '%{1}%'"));
     m_next = new QCheckBox(QStringLiteral("添加完成后继续添加下一条"), this);
     m_next->setObjectName(QStringLiteral("chkNext"));
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setAutoDefault(false);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
+    auto *ok = dialogButton(QStringLiteral("确定(&O)"), "btnOK");
+    auto *cancel = dialogButton(QStringLiteral("取消(&C)"), "btnCancel");
 
     auto *top = new QGridLayout;
     top->addWidget(ListSourcePanel::fieldLabel(QStringLiteral("参数名称：")), 0, 0);
