@@ -87,7 +87,7 @@ int runOpenCommand(const QStringList &args)
         }
     }
     if (!appDir.isEmpty())
-        qputenv("TAVI_APP_DIR", QDir(appDir).absolutePath().toUtf8());
+        useAppDir(appDir);
 
     // A host that is a Qt program without widgets: a console or a QML program.
     int argc = 1;

@@ -47,7 +47,7 @@ HostOptions parse(const QStringList &args, bool withCategory)
         }
     }
     if (!o.appDir.isEmpty())
-        qputenv("TAVI_APP_DIR", QDir(o.appDir).absolutePath().toUtf8());
+        useAppDir(o.appDir);
     return o;
 }
 

@@ -87,7 +87,7 @@ int runRunCommand(const QStringList &args)
         return 2;
     }
     if (!appDir.isEmpty())
-        qputenv("TAVI_APP_DIR", QDir(appDir).absolutePath().toUtf8());
+        useAppDir(appDir);
 
     CallSession call(dbType, user, office);
     if (!call.open())
@@ -130,120 +130,135 @@ int runRunCommand(const QStringList &args)
                                   });
     ReportGridModel model(&result);
     model.setColumns(run.columns(), def.twoLevelTitles());
-    if (format == QLatin1String("xlsx")) {
-        const QString error = ReportExcelExport(model).writeGrid(output);
-        if (!error.isEmpty()) {
-            err << "tavireport run: cannot write " << output << ": " << error << "\n";
-            return 1;
+    const int status = [&]() -> int {
+        if (format == QLatin1String("xlsx")) {
+            const QString error = ReportExcelExport(model).writeGrid(output);
+            if (!error.isEmpty()) {
+                err << "tavireport run: cannot write " << output << ": " << error << "\n";
+                return 1;
+            }
+            return 0;
         }
-        return 0;
-    }
-    // A template report's page, as its preview shows it; false when there is none to show.
-    const auto templatePage = [&](QString *page) {
-        QString text;
-        if (!ReportTemplate::readFile(def.templatePath, &text)) {
-            MsgInfo(nullptr, ReportTemplate::missingMessage(
-                                 def.templatePath.isEmpty() ? def.mxReportName : def.templatePath));
-            return false;
+        // A template report's page, as its preview shows it; false when there is none to show.
+        const auto templatePage = [&](QString *page) {
+            QString text;
+            if (!ReportTemplate::readFile(def.templatePath, &text)) {
+                MsgInfo(nullptr, ReportTemplate::missingMessage(def.templatePath.isEmpty()
+                                                                    ? def.mxReportName
+                                                                    : def.templatePath));
+                return false;
+            }
+            QString error;
+            *page = ReportTemplate::render(
+                text, model,
+                {session().SysInfo.OfficeName, run.conditionText(), session().SysInfo.UserName},
+                &error);
+            if (!error.isEmpty()) {
+                MsgInfo(nullptr, QStringLiteral("报表模板文件") +
+                                     QFileInfo(def.templatePath).fileName() +
+                                     QStringLiteral("有错误：") + error);
+                return false;
+            }
+            return true;
+        };
+        const bool templateReport = def.type() == ReportType::Template;
+        if (format == QLatin1String("html")) {
+            if (!templateReport) {
+                MsgInfo(nullptr, QStringLiteral("报表“") + def.title +
+                                     QStringLiteral("”不是模板报表，没有模板可以输出。"));
+                return 1;
+            }
+            QString page;
+            if (!templatePage(&page))
+                return 1;
+            QSaveFile out(output);
+            const QByteArray bytes = page.toUtf8();
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
+                !out.commit()) {
+                err << "tavireport run: cannot write " << output << "\n";
+                return 1;
+            }
+            return 0;
         }
-        QString error;
-        *page = ReportTemplate::render(
-            text, model,
-            {session().SysInfo.OfficeName, run.conditionText(), session().SysInfo.UserName},
-            &error);
-        if (!error.isEmpty()) {
-            MsgInfo(nullptr, QStringLiteral("报表模板文件") +
-                                 QFileInfo(def.templatePath).fileName() +
-                                 QStringLiteral("有错误：") + error);
-            return false;
+        if (format == QLatin1String("pdf") && templateReport) {
+            // A template report prints its page, as 打印F8 in its window does.
+            QString page;
+            if (!templatePage(&page))
+                return 1;
+            QTextDocument document;
+            document.setHtml(page);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(output);
+            printer.setDocName(def.title);
+            document.print(&printer);
+            if (printer.printerState() == QPrinter::Error || !QFileInfo::exists(output)) {
+                err << "tavireport run: cannot write " << output << "\n";
+                return 1;
+            }
+            return 0;
         }
-        return true;
-    };
-    const bool templateReport = def.type() == ReportType::Template;
-    if (format == QLatin1String("html")) {
-        if (!templateReport) {
-            MsgInfo(nullptr, QStringLiteral("报表“") + def.title +
-                                 QStringLiteral("”不是模板报表，没有模板可以输出。"));
-            return 1;
+        if (format == QLatin1String("pdf")) {
+            // The caption a runner window would carry.
+            QString caption = def.title;
+            const qsizetype at = caption.indexOf(QStringLiteral("销售"));
+            if (at >= 0 && !session().SysInfo.SalesWord.isEmpty())
+                caption.replace(at, 2, session().SysInfo.SalesWord);
+            const GridPrintLayout layout(
+                model, {session().SysInfo.OfficeName + caption, run.conditionText(),
+                        session().SysInfo.UserName, Clock::now()});
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(output);
+            printer.setDocName(caption);
+            printer.setPageOrientation(layout.landscape() ? QPageLayout::Landscape
+                                                          : QPageLayout::Portrait);
+            if (layout.paint(printer) == 0) {
+                err << "tavireport run: cannot write " << output << "\n";
+                return 1;
+            }
+            return 0;
         }
-        QString page;
-        if (!templatePage(&page))
-            return 1;
-        QSaveFile out(output);
-        const QByteArray bytes = page.toUtf8();
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-            err << "tavireport run: cannot write " << output << "\n";
-            return 1;
-        }
-        return 0;
-    }
-    if (format == QLatin1String("pdf") && templateReport) {
-        // A template report prints its page, as 打印F8 in its window does.
-        QString page;
-        if (!templatePage(&page))
-            return 1;
-        QTextDocument document;
-        document.setHtml(page);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(output);
-        printer.setDocName(def.title);
-        document.print(&printer);
-        if (printer.printerState() == QPrinter::Error || !QFileInfo::exists(output)) {
-            err << "tavireport run: cannot write " << output << "\n";
-            return 1;
-        }
-        return 0;
-    }
-    if (format == QLatin1String("pdf")) {
-        // The caption a runner window would carry.
-        QString caption = def.title;
-        const qsizetype at = caption.indexOf(QStringLiteral("销售"));
-        if (at >= 0 && !session().SysInfo.SalesWord.isEmpty())
-            caption.replace(at, 2, session().SysInfo.SalesWord);
-        const GridPrintLayout layout(model,
-                                     {session().SysInfo.OfficeName + caption, run.conditionText(),
-                                      session().SysInfo.UserName, Clock::now()});
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(output);
-        printer.setDocName(caption);
-        printer.setPageOrientation(layout.landscape() ? QPageLayout::Landscape
-                                                      : QPageLayout::Portrait);
-        if (layout.paint(printer) == 0) {
-            err << "tavireport run: cannot write " << output << "\n";
-            return 1;
-        }
-        return 0;
-    }
-    const ReportTextExport text(model);
+        const ReportTextExport text(model);
 
-    QFile out;
-    if (output.isEmpty()) {
-        out.open(stdout, QIODevice::WriteOnly);
-    } else {
-        out.setFileName(output);
-        if (!out.open(QIODevice::WriteOnly)) {
+        QFile out;
+        if (output.isEmpty()) {
+            out.open(stdout, QIODevice::WriteOnly);
+        } else {
+            out.setFileName(output);
+            if (!out.open(QIODevice::WriteOnly)) {
+                err << "tavireport run: cannot write " << output << "\n";
+                return 1;
+            }
+        }
+        bool written = false;
+        if (format == QLatin1String("csv")) {
+            written = text.writeCsv(out);
+        } else {
+            TextTable table(text.header());
+            text.forEachRow([&table](const QStringList &row) { table.addRow(row); });
+            table.addRow(text.footer());
+            QString page;
+            if (!run.summaryBarText().isEmpty())
+                page += run.summaryBarText() + QLatin1Char('\n');
+            page += table.toString();
+            const QByteArray bytes = page.toUtf8();
+            written = out.write(bytes) == bytes.size();
+        }
+        if (!written && !output.isEmpty()) {
             err << "tavireport run: cannot write " << output << "\n";
             return 1;
         }
-    }
-    bool written = false;
-    if (format == QLatin1String("csv")) {
-        written = text.writeCsv(out);
-    } else {
-        TextTable table(text.header());
-        text.forEachRow([&table](const QStringList &row) { table.addRow(row); });
-        table.addRow(text.footer());
-        QString page;
-        if (!run.summaryBarText().isEmpty())
-            page += run.summaryBarText() + QLatin1Char('\n');
-        page += table.toString();
-        const QByteArray bytes = page.toUtf8();
-        written = out.write(bytes) == bytes.size();
-    }
-    if (!written && !output.isEmpty()) {
-        err << "tavireport run: cannot write " << output << "\n";
+        return 0;
+    }();
+    if (status != 0)
+        return status;
+    // A lookup column whose statement failed shows empty cells that are no data.
+    if (!model.lookups().error().isEmpty()) {
+        MsgInfo(nullptr, QStringLiteral("报表“%1”的查找列没有读出，输出不完整：\n").arg(def.title) +
+                             model.lookups().error());
+        if (!output.isEmpty())
+            QFile::remove(output);
         return 1;
     }
     return 0;

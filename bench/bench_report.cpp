@@ -3,6 +3,7 @@
 // its footers, against the C-API floor and the sqlite3 shell running the final statement. Also
 // the headless `tavireport run` with and without TZ, and the first call's session setup.
 #include "entry/ConnectDatabase.h"
+#include "entry/HostPaths.h"
 #include "entry/SessionSettings.h"
 #include "entry/UpgradeReportTables.h"
 #include "services/Session.h"
@@ -138,7 +139,7 @@ double floorSeconds()
 // In a fresh child: the session setup of a first call (connect, upgrade, settings), in seconds.
 int firstCallChild(const char *dir)
 {
-    qputenv("TAVI_APP_DIR", dir);
+    setHostDirectory(QString::fromUtf8(dir));
     const auto t0 = std::chrono::steady_clock::now();
     ScopedSession scoped;
     Tdm data;

@@ -175,14 +175,21 @@ void TfrmReport::tabChanged()
     if (m_building)
         return;
     fillList();
-    rememberTab();
 }
 
+void TfrmReport::done(int result)
+{
+    if (m_shown)
+        rememberTab();
+    TfrmBase::done(result);
+}
+
+// A convenience: under another program's lock it is skipped rather than waited for.
 void TfrmReport::rememberTab()
 {
     ParameterMemory(session()).save(
         kCentreMemory, session().SysInfo.UserName,
-        {{kTabMemory, QStringLiteral("centre"), QString::number(activeTag())}});
+        {{kTabMemory, QStringLiteral("centre"), QString::number(activeTag())}}, nullptr, false);
 }
 
 int TfrmReport::rememberedTag() const

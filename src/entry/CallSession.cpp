@@ -3,6 +3,7 @@
 #include "ConnectDatabase.h"
 #include "SessionSettings.h"
 #include "UpgradeReportTables.h"
+#include "services/Messages.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
 
@@ -30,7 +31,15 @@ bool CallSession::open()
 {
     if (!ConnectDatabase(m_dbType))
         return false;
-    UpgradeReportTables();
+    const UpgradeResult upgrade = UpgradeReportTables();
+    for (const QString &failure : upgrade.failedSteps)
+        MsgInfo(nullptr, failure);
+    if (!upgrade.stopped.isEmpty()) {
+        MsgWarning(nullptr,
+                   QStringLiteral("检查报表设置表时出错，检查停止，没有改动任何报表设置：\n") +
+                       upgrade.stopped);
+        return false;
+    }
     LoadSessionSettings();
     return true;
 }

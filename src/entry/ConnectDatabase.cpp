@@ -17,6 +17,7 @@ namespace tavi {
 namespace {
 
 const char *const kConnectFailed = "数据库连接失败！请确认您的配置正确或与软件供应商联系";
+const char *const kDatabaseBusy = "数据库正忙：另一个程序正在使用它。请稍后再试";
 
 // An ODBC attribute value, braced when it holds characters that would end it.
 QString odbcValue(const QString &value)
@@ -29,10 +30,13 @@ QString odbcValue(const QString &value)
     return QLatin1Char('{') + v + QLatin1Char('}');
 }
 
-// The fixed text, then what the engine said, so an administrator can see the cause.
+// The fixed text, then what the engine said, so an administrator can see the cause. A lock
+// held elsewhere is no fault of the configuration and passes by itself.
 QString failureText(const db::DbError &e)
 {
-    return QString::fromUtf8(kConnectFailed) + QStringLiteral("\n\n") + e.message();
+    return QString::fromUtf8(e.cause() == db::DbError::Cause::Busy ? kDatabaseBusy
+                                                                   : kConnectFailed) +
+           QStringLiteral("\n\n") + e.message();
 }
 
 struct ServerSettings

@@ -4,8 +4,12 @@
 
 namespace tavi {
 
-/// Directory of the host executable, ending in "/". The environment variable TAVI_APP_DIR
-/// replaces it, so the `tavireport` command and tests can place Setting.ini and the database.
+/// Directory of the host executable, ending in "/". Only a program that means to may name
+/// another: the `tavireport` command (through the function `tavireport_app_dir` it exports)
+/// or `setHostDirectory` in the same program; the environment a host inherited cannot.
 QString hostDirectory();
+
+/// Names the directory the calls of this program use instead of the executable's.
+void setHostDirectory(const QString &dir);
 
 }  // namespace tavi

@@ -11,6 +11,7 @@
 #include "services/Tdm.h"
 #include "services/UiPlatform.h"
 #include "services/db/DbError.h"
+#include "services/db/Transaction.h"
 #include "services/report/ReportExcelExport.h"
 #include "services/report/ReportGridModel.h"
 #include "services/report/ReportRun.h"
@@ -37,6 +38,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace tavi {
 
@@ -155,6 +157,12 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     m_model = new ReportGridModel(m_result, m_grid);
     m_result->setParent(m_model);
     m_grid->setModel(m_model);
+    connect(m_model, &ReportGridModel::lookupFailed, this, [this](const QString &error) {
+        MsgWarning(
+            this,
+            QStringLiteral("报表“%1”的查找列没有读出，空着的格子不是数据：\n").arg(m_def.title) +
+                error);
+    });
     mainLayout->addWidget(m_grid, 1);
     connect(m_grid, &ReportGridView::rowDoubleClicked, this, [this] { gridDoubleClick(); });
     connect(m_grid, &ReportGridView::currentRowChanged, this, [this](int row) {
@@ -442,10 +450,26 @@ void TfrmReportShow::OpenReport()
     m_loading = true;
     m_pnlTest->setVisible(m_testMode);
     m_pnlQuery->setScreenWidth(screenSize().width());
-    if (session().dm)
+    if (session().dm) {
+        // The panel, the definition and its columns are read as one state of the database, so
+        // a save on another workstation meanwhile shows either the old report or the new one.
+        std::optional<db::Transaction> snapshot;
+        try {
+            snapshot.emplace(session().dm->adoConn, db::TransactionKind::Read);
+        } catch (const db::DbError &) {
+            // Reading without one is what every other query does.
+        }
         m_pnlQuery->BuildQueryPanel(
             ReportStore(session()).params(m_reportId, ReportStore::ParamSet::Panel));
-    LoadReport();
+        LoadReport();
+        try {
+            if (snapshot)
+                snapshot->commit();
+        } catch (const db::DbError &) {
+        }
+    }
+    if (m_run && !m_run->error().isEmpty())
+        MsgInfo(this, m_run->error());
     if (!m_def.textConditionRequired())
         RunQuery();
     m_model->setLayoutChanged(false);
@@ -533,8 +557,6 @@ void TfrmReportShow::LoadReport()
     }
 
     m_model->setColumns(m_run->buildColumns(), m_def.twoLevelTitles());
-    if (!m_run->error().isEmpty())
-        MsgInfo(this, m_run->error());
 }
 
 void TfrmReportShow::LoadCategoryTree()

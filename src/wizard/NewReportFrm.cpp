@@ -477,7 +477,7 @@ ReportDefinitionRows TfrmNewReport::definitionRows(bool withEditFields) const
     d.title = m_title->text();
     d.bh = m_bh->text();
     d.sql = m_sql->toPlainText();
-    d.category = ReportStore(session()).categoryId(m_category->currentText());
+    rows.categoryName = m_category->currentText();
     d.groupField = m_groupField->currentIndex() > 0 ? m_groupField->currentText() : QString();
     d.flags = m_optionFlags;
     d.typeCode = reportType();

@@ -1,4 +1,5 @@
 #include "entry/ConnectDatabase.h"
+#include "entry/HostPaths.h"
 #include "entry/TaviReportPrint.h"
 #include "services/LocalDatabase.h"
 #include "services/Messages.h"
@@ -51,7 +52,7 @@ class HostCall : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("TAVI_APP_DIR", dir.path().toUtf8());
+        setHostDirectory(dir.path());
         ASSERT_TRUE(CreateAccessDatabase(dir.filePath(QStringLiteral("pelto.mdb"))));
         WindowRegistry::setCentre([this](bool toolbar) {
             calls << QStringLiteral("centre:%1").arg(toolbar);
@@ -71,7 +72,7 @@ protected:
         WindowRegistry::setCentre({});
         WindowRegistry::setRoomState({});
         WindowRegistry::setRunner({});
-        qunsetenv("TAVI_APP_DIR");
+        setHostDirectory(QString());
     }
 
     int call(const QString &title, const QString &option = QString(), int dbType = 0,

@@ -26,8 +26,11 @@ public:
     {
         if (sql == QLatin1String("select * from reportlb"))
             return std::make_unique<db::ResultTable>();
-        throw db::DbError(QStringLiteral("Invalid object name"));
+        throw db::DbError(QStringLiteral("Invalid object name"), db::DbError::Cause::MissingObject);
     }
+    void beginTransaction(int, db::TransactionKind) override {}
+    void commitTransaction(int) override {}
+    void rollbackTransaction(int) override {}
     QVariant insertRow(const QString &, const QStringList &, const QVariantList &,
                        const QString &) override
     {
@@ -156,11 +159,62 @@ TEST_F(Upgrade, FailingStatementsAreReportedAndTheSequenceGoesOn)
     file.open(data.adoConn, db::Connection::Kind::Local);
     // A view named like a definition table: creating the table fails, the rest goes on.
     data.adoConn.execute(QStringLiteral("create view ReportCS as select 1 as x"));
-    ui.expectMessage(QStringLiteral("执行Sql语句时出错"));  // alter ReportCS add sort
-    UpgradeReportTables();
-    ui.verify();
+    const UpgradeResult result = UpgradeReportTables();
+    ASSERT_EQ(result.failedSteps.size(), 1);  // alter ReportCS add sort
+    EXPECT_TRUE(result.failedSteps[0].startsWith(QStringLiteral("执行Sql语句时出错")))
+        << result.failedSteps[0].toStdString();
+    EXPECT_TRUE(result.stopped.isEmpty());
     EXPECT_TRUE(data.TableExists(QStringLiteral("ReportEditField")));
     EXPECT_TRUE(data.FieldExists(QStringLiteral("ReportField"), QStringLiteral("isShow")));
+}
+
+// An old table whose second statement of a step fails: the column the first one added is gone
+// again, so the step is tried whole at the next call instead of being skipped half done.
+TEST_F(Upgrade, AStepIsUndoneWholeWhenOneOfItsStatementsFails)
+{
+    session().SysInfo.DbType = 0;
+    file.open(data.adoConn, db::Connection::Kind::Local);
+    data.adoConn.execute(QStringLiteral(
+        "create table ReportField(id counter PRIMARY KEY, ReportID int, Title varchar(50), Field "
+        "varchar(50), FieldFormat varchar(250), Width int, HJFlag bit,  SortID int)"));
+    data.adoConn.execute(QStringLiteral("insert into ReportField(Title) values('金额')"));
+    data.adoConn.execute(
+        QStringLiteral("create trigger no_update before update on ReportField "
+                       "begin select raise(abort, 'kept by another program'); end"));
+    const UpgradeResult result = UpgradeReportTables();
+    ASSERT_EQ(result.failedSteps.size(), 1);
+    EXPECT_TRUE(result.failedSteps[0].contains(QStringLiteral("kept by another program")));
+    EXPECT_FALSE(data.FieldExists(QStringLiteral("ReportField"), QStringLiteral("isShow")));
+    EXPECT_TRUE(data.TableExists(QStringLiteral("ReportEditField"))) << "later steps still ran";
+}
+
+// Another program holds the file: no test can tell what is missing, so nothing is changed, and
+// hidden columns, report types and categories are exactly as they were once it lets go.
+TEST_F(Upgrade, ATestThatCannotBeAnsweredStopsTheCheckAndChangesNothing)
+{
+    session().SysInfo.DbType = 0;
+    file.open(data.adoConn, db::Connection::Kind::Local);
+    UpgradeReportTables();
+    data.adoConn.execute(QStringLiteral("insert into ReportList(title, Type) values('房态', 2)"));
+    data.adoConn.execute(
+        QStringLiteral("insert into ReportField(Title, isShow) values('隐藏', 0)"));
+    const QString dump =
+        scalar(QStringLiteral("select group_concat(title & Type, ',') from ReportList")) +
+        scalar(QStringLiteral("select group_concat(Title & isShow, ',') from ReportField")) +
+        scalar(QStringLiteral("select group_concat(name, ',') from ReportLB"));
+    db::Connection other;
+    other.openLocal(file.path());
+    other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    data.adoConn.engine().setLockWait(50);
+    const UpgradeResult result = UpgradeReportTables();
+    other.execute(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(result.stopped.contains(QLatin1String("locked"))) << result.stopped.toStdString();
+    EXPECT_TRUE(result.failedSteps.isEmpty());
+    EXPECT_EQ(
+        scalar(QStringLiteral("select group_concat(title & Type, ',') from ReportList")) +
+            scalar(QStringLiteral("select group_concat(Title & isShow, ',') from ReportField")) +
+            scalar(QStringLiteral("select group_concat(name, ',') from ReportLB")),
+        dump);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ColumnData.h"
 
 #include "TextCollation.h"
+#include "WholeNumber.h"
 
 #include <array>
 #include <atomic>
@@ -166,7 +167,7 @@ void ColumnData::appendDouble(double value)
             m_ints.push_back(value != 0 ? 1 : 0);
             break;
         }
-        if (value == double(qint64(value))) {
+        if (isWholeInt64(value)) {
             m_ints.push_back(qint64(value));
             break;
         }

@@ -4,6 +4,7 @@
 #include "OdbcEngine.h"
 #include "Recordset.h"
 #include "SqliteEngine.h"
+#include "Transaction.h"
 
 namespace tavi::db {
 
@@ -57,6 +58,18 @@ void Connection::setProgress(Engine::Progress progress)
 qint64 Connection::execute(const QString &sql, const QVariantList &params)
 {
     return engine().execute(sql, params);
+}
+
+std::unique_ptr<ResultTable> Connection::queryReadOnly(const QString &sql,
+                                                       const QVariantList &params)
+{
+    Engine &e = engine();
+    if (e.decidesReadOnly())
+        return e.queryReadOnly(sql, params);
+    Transaction scratch(*this, TransactionKind::Scratch);
+    std::unique_ptr<ResultTable> rows = e.queryReadOnly(sql, params);
+    scratch.rollback();
+    return rows;
 }
 
 std::unique_ptr<Recordset> Connection::openQuery(const QString &sql)

@@ -37,7 +37,11 @@ public:
 
     /// Runs a command; returns the rows it changed (-1 when unknown).
     qint64 execute(const QString &sql, const QVariantList &params = {});
-    /// Runs a statement into a new, open recordset.
+    /// Runs a statement that must not change data (see `Engine::queryReadOnly`); where the
+    /// engine cannot decide that exactly, the statement runs inside a transaction that is
+    /// always undone.
+    std::unique_ptr<ResultTable> queryReadOnly(const QString &sql, const QVariantList &params = {});
+    /// Runs a statement that must not change data into a new, open recordset.
     std::unique_ptr<Recordset> openQuery(const QString &sql);
 
     /// The open engine; throws `DbError` when closed.

@@ -9,15 +9,29 @@ namespace tavi::db {
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+    /// What the caller may need to tell apart; the text stays the engine's.
+    enum class Cause
+    {
+        Other,
+        /// Another connection holds a lock the statement needed.
+        Busy,
+        /// The table or column named does not exist.
+        MissingObject,
+        /// A statement that must only read would change data.
+        WritesData,
+    };
+
+    explicit DbError(const QString &message, Cause cause = Cause::Other)
+        : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause)
     {}
 
     /// The message as the engine gave it.
     const QString &message() const noexcept { return m_message; }
+    Cause cause() const noexcept { return m_cause; }
 
 private:
     QString m_message;
+    Cause m_cause;
 };
 
 /// A statement stopped on request (see `Engine::setProgress`).

@@ -9,6 +9,19 @@
 
 namespace tavi::db {
 
+/// What an outermost transaction is for; it decides how the engine locks.
+enum class TransactionKind
+{
+    /// Will write: takes the write lock at the start, so it waits for other writers instead of
+    /// failing when its first write finds them.
+    Write,
+    /// Only reads, and all its reads see one state of the database.
+    Read,
+    /// Work that is always undone (a trial run where the engine cannot tell reading from
+    /// writing).
+    Scratch,
+};
+
 /// One open database behind a `Connection`. Errors are thrown as `DbError` with the engine's
 /// own message. Parameters are bound positionally to `?` markers; a text without parameters is
 /// sent as it stands (colons and question marks inside it are ordinary characters).
@@ -25,6 +38,16 @@ public:
     virtual std::unique_ptr<ResultTable> query(const QString &sql,
                                                const QVariantList &params = {}) = 0;
 
+    /// Like `query`, for a statement that must not change data (a report, a trial run, a
+    /// lookup): one that would is refused with `DbError::Cause::WritesData` before it runs.
+    /// This default decides on the words of the statement; an engine that can tell exactly
+    /// does. The connection adds a rolled-back transaction where the engine cannot tell.
+    virtual std::unique_ptr<ResultTable> queryReadOnly(const QString &sql,
+                                                       const QVariantList &params = {});
+
+    /// Whether `queryReadOnly` is decided by the engine itself, with nothing left to undo.
+    virtual bool decidesReadOnly() const { return false; }
+
     /// Inserts one row into a table and returns the value the database gave `autoColumn`
     /// (null when `autoColumn` is empty).
     virtual QVariant insertRow(const QString &table, const QStringList &columns,
@@ -32,6 +55,10 @@ public:
 
     /// The value a true boolean is stored as: -1 on the local (Jet-like) engine, 1 on the server.
     virtual int trueValue() const = 0;
+
+    /// How long a statement waits for a lock another connection holds before it fails.
+    virtual void setLockWait(int milliseconds) { (void)milliseconds; }
+    static constexpr int kDefaultLockWaitMs = 5000;
 
     /// Name of the database product, for messages.
     virtual QString productName() const = 0;
@@ -43,8 +70,9 @@ public:
     virtual void setProgress(Progress progress) { m_progress = std::move(progress); }
 
     /// Opens a transaction at a nesting depth (0 the outermost); deeper ones are save points.
-    virtual void beginTransaction(int depth)
+    virtual void beginTransaction(int depth, TransactionKind kind)
     {
+        (void)kind;
         execute(QStringLiteral("SAVEPOINT tavi_tx%1").arg(depth));
     }
     /// Makes the work since the matching begin permanent (for depth 0) or part of the outer one.

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "OdbcHandle.h"
+#include "WholeNumber.h"
 #include "tools/SqlLexer.h"
 
 #include <sql.h>
@@ -86,7 +87,21 @@ QString fromWide(const SQLWCHAR *text, qsizetype reported, qsizetype capacity)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), end - text);
 }
 
-QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+// SQL Server says 208/207 (42S02/42S22) for a missing table or column and 1222 for a lock it
+// gave up waiting for; the SQLite driver of the tests says it in words.
+DbError::Cause causeOf(const QString &state, SQLINTEGER nativeError, const QString &message)
+{
+    if (state == QLatin1String("42S02") || state == QLatin1String("42S22") ||
+        message.contains(QLatin1String("no such table")) ||
+        message.contains(QLatin1String("no such column")))
+        return DbError::Cause::MissingObject;
+    if (state == QLatin1String("HYT00") || nativeError == 1222 ||
+        message.contains(QLatin1String("database is locked")))
+        return DbError::Cause::Busy;
+    return DbError::Cause::Other;
+}
+
+QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, DbError::Cause *cause = nullptr)
 {
     QStringList messages;
     std::vector<SQLWCHAR> text(1024);
@@ -104,16 +119,19 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         if (!SQL_SUCCEEDED(rc))
             break;
         messages << fromWide(text.data(), length, qsizetype(text.size()));
+        if (cause && *cause == DbError::Cause::Other)
+            *cause = causeOf(fromWide(state, 5, 6), nativeError, messages.last());
     }
     return messages.join(QLatin1Char('\n'));
 }
 
 [[noreturn]] void throwDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const char *call)
 {
-    QString message = diagnostics(handleType, handle);
+    DbError::Cause cause = DbError::Cause::Other;
+    QString message = diagnostics(handleType, handle, &cause);
     if (message.isEmpty())
         message = QStringLiteral("%1 failed without a diagnostic").arg(QLatin1String(call));
-    throw DbError(message);
+    throw DbError(message, cause);
 }
 
 SQLRETURN check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char *call)
@@ -412,7 +430,7 @@ QVariant generatedKey(const QVariant &value)
         return QVariant();
     if (value.metaType().id() == QMetaType::Double) {
         const double d = value.toDouble();
-        if (d == double(qint64(d)))
+        if (isWholeInt64(d))
             return QVariant(qint64(d));
         return value;
     }
@@ -435,6 +453,16 @@ struct OdbcEngine::Private
     // Reused by every text read, so fetching allocates only for the result itself.
     std::vector<SQLWCHAR> wide = std::vector<SQLWCHAR>(2048);
     std::string utf8;
+    // The outermost transaction raised the isolation level, to be lowered at its end.
+    bool consistentRead = false;
+
+    QString restoreIsolation()
+    {
+        if (!consistentRead)
+            return QString();
+        consistentRead = false;
+        return QStringLiteral("; SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
+    }
 
     ~Private()
     {
@@ -499,12 +527,20 @@ QString OdbcEngine::productName() const
 
 // SQL Server names its save points with SAVE TRAN and has no release; other servers (the SQLite
 // driver of the tests) speak the standard's SAVEPOINT.
-void OdbcEngine::beginTransaction(int depth)
+void OdbcEngine::beginTransaction(int depth, TransactionKind kind)
 {
     if (d->dialect != Dialect::SqlServer)
-        return Engine::beginTransaction(depth);
-    execute(depth == 0 ? QStringLiteral("BEGIN TRAN")
-                       : QStringLiteral("SAVE TRAN tavi_tx%1").arg(depth));
+        return Engine::beginTransaction(depth, kind);
+    if (depth > 0) {
+        execute(QStringLiteral("SAVE TRAN tavi_tx%1").arg(depth));
+        return;
+    }
+    // Reads of one definition must not see half of another workstation's save; the shared
+    // locks held to the end give that without the database option snapshots need.
+    d->consistentRead = kind == TransactionKind::Read;
+    execute(d->consistentRead
+                ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ; BEGIN TRAN")
+                : QStringLiteral("BEGIN TRAN"));
 }
 
 void OdbcEngine::commitTransaction(int depth)
@@ -512,14 +548,14 @@ void OdbcEngine::commitTransaction(int depth)
     if (d->dialect != Dialect::SqlServer)
         return Engine::commitTransaction(depth);
     if (depth == 0)
-        execute(QStringLiteral("COMMIT TRAN"));
+        execute(QStringLiteral("COMMIT TRAN") + d->restoreIsolation());
 }
 
 void OdbcEngine::rollbackTransaction(int depth)
 {
     if (d->dialect != Dialect::SqlServer)
         return Engine::rollbackTransaction(depth);
-    execute(depth == 0 ? QStringLiteral("ROLLBACK TRAN")
+    execute(depth == 0 ? QStringLiteral("ROLLBACK TRAN") + d->restoreIsolation()
                        : QStringLiteral("ROLLBACK TRAN tavi_tx%1").arg(depth));
 }
 

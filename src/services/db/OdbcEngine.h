@@ -21,7 +21,7 @@ public:
                        const QString &autoColumn) override;
     int trueValue() const override { return 1; }
     QString productName() const override;
-    void beginTransaction(int depth) override;
+    void beginTransaction(int depth, TransactionKind kind) override;
     void commitTransaction(int depth) override;
     void rollbackTransaction(int depth) override;
 

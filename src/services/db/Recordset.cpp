@@ -51,7 +51,7 @@ void Recordset::open()
 {
     if (!m_connection)
         throw DbError(QStringLiteral("查询没有连接到数据库。"));
-    std::unique_ptr<ResultTable> table = m_connection->engine().query(m_sql);
+    std::unique_ptr<ResultTable> table = m_connection->queryReadOnly(m_sql);
     open(std::move(table));
 }
 

@@ -55,7 +55,8 @@ public:
     void setSql(const QString &sql) { m_sql = sql; }
     const QString &sql() const { return m_sql; }
 
-    /// Runs the statement and fetches every row; throws `DbError` and stays closed on failure.
+    /// Runs the statement, which must only read, and fetches every row; throws `DbError` and
+    /// stays closed on failure.
     void open();
     /// Opens over a result fetched elsewhere (tests, package copies).
     void open(std::unique_ptr<ResultTable> table);

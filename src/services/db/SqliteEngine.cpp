@@ -22,9 +22,58 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 [[noreturn]] void fail(sqlite3 *db)
 {
-    if (sqlite3_errcode(db) == SQLITE_INTERRUPT)
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_INTERRUPT)
         throw CancelledError();
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    DbError::Cause cause = DbError::Cause::Other;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        cause = DbError::Cause::Busy;
+    else if (message.startsWith(QLatin1String("no such table")) ||
+             message.startsWith(QLatin1String("no such column")))
+        cause = DbError::Cause::MissingObject;
+    throw DbError(message, cause);
+}
+
+const char *const kWritesData = "这条语句会修改数据或数据库设置，这里只能执行查询（SELECT）语句。";
+
+// Allows what a query reads and nothing else while a read-only statement is prepared; pragmas,
+// attaching files and transaction control are refused with writes, since a trial run has no
+// use for them and each can change the database or the work around it.
+int readOnlyAuthorizer(void *refused, int action, const char *, const char *, const char *,
+                       const char *)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        *static_cast<bool *>(refused) = true;
+        return SQLITE_DENY;
+    }
+}
+
+// Prepares a statement that must only read: refused before it can run when it would write.
+Statement prepareReadOnly(sqlite3 *db, const QString &sql)
+{
+    bool refused = false;
+    sqlite3_set_authorizer(db, readOnlyAuthorizer, &refused);
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, nullptr);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    Statement stmt(raw);
+    if (refused)
+        throw DbError(QString::fromUtf8(kWritesData), DbError::Cause::WritesData);
+    if (rc != SQLITE_OK)
+        fail(db);
+    if (!stmt)
+        throw DbError(QStringLiteral("查询文本为空。"));
+    if (!sqlite3_stmt_readonly(stmt.get()) || sqlite3_column_count(stmt.get()) == 0)
+        throw DbError(QString::fromUtf8(kWritesData), DbError::Cause::WritesData);
+    return stmt;
 }
 
 int progressHandler(void *engine)
@@ -149,7 +198,7 @@ std::string valueText(sqlite3_value *v)
     if (sqlite3_value_type(v) == SQLITE_FLOAT) {
         const double d = sqlite3_value_double(v);
         char buf[32];
-        if (d == double(qint64(d)) && d > -1e15 && d < 1e15)
+        if (d > -1e15 && d < 1e15 && d == double(qint64(d)))
             std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(d));
         else
             std::snprintf(buf, sizeof buf, "%.15g", d);
@@ -223,14 +272,13 @@ void jetPlus(sqlite3_context *ctx, int, sqlite3_value **argv)
         if (ColumnData::parseDateTimeText(t, &packed)) {
             const qint64 moved =
                 packed + qint64(std::llround(sqlite3_value_double(number) * 86400000.0));
-            const QByteArray out =
-                ColumnData::dateTimeText(moved).toUtf8();
+            const QByteArray out = ColumnData::dateTimeText(moved).toUtf8();
             sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
             return;
         }
         if (numberOf(text, &x)) {
             const double sum = x + sqlite3_value_double(number);
-            if (sum == double(qint64(sum)) && sum > -1e15 && sum < 1e15)
+            if (sum > -1e15 && sum < 1e15 && sum == double(qint64(sum)))
                 sqlite3_result_int64(ctx, qint64(sum));
             else
                 sqlite3_result_double(ctx, sum);
@@ -263,7 +311,7 @@ SqliteEngine::SqliteEngine(const QString &fileName, bool create)
         throw DbError(
             QStringLiteral("%1: %2").arg(message, QFileInfo(fileName).absoluteFilePath()));
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, kDefaultLockWaitMs);
     sqlite3_extended_result_codes(m_db, 1);
     try {
         // A file that is not a database fails here, not at the first query.
@@ -273,13 +321,19 @@ SqliteEngine::SqliteEngine(const QString &fileName, bool create)
         sqlite3_close(m_db);
         m_db = nullptr;
         throw DbError(
-            QStringLiteral("%1: %2").arg(e.message(), QFileInfo(fileName).absoluteFilePath()));
+            QStringLiteral("%1: %2").arg(e.message(), QFileInfo(fileName).absoluteFilePath()),
+            e.cause());
     }
     registerJetFunctions(m_db);
     sqlite3_create_function_v2(m_db, "jet_concat", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                jetConcat, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "jet_plus", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                jetPlus, nullptr, nullptr, nullptr);
+}
+
+void SqliteEngine::setLockWait(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db, milliseconds);
 }
 
 void SqliteEngine::setProgress(Progress progress)
@@ -318,6 +372,40 @@ qint64 SqliteEngine::execute(const QString &sql, const QVariantList &params)
 
 std::unique_ptr<ResultTable> SqliteEngine::query(const QString &sql, const QVariantList &params)
 {
+    return runQuery(sql, params, false);
+}
+
+std::unique_ptr<ResultTable> SqliteEngine::queryReadOnly(const QString &sql,
+                                                         const QVariantList &params)
+{
+    return runQuery(sql, params, true);
+}
+
+void SqliteEngine::beginTransaction(int depth, TransactionKind kind)
+{
+    if (depth > 0)
+        return Engine::beginTransaction(depth, kind);
+    execute(kind == TransactionKind::Write ? QStringLiteral("BEGIN IMMEDIATE")
+                                           : QStringLiteral("BEGIN"));
+}
+
+void SqliteEngine::commitTransaction(int depth)
+{
+    if (depth > 0)
+        return Engine::commitTransaction(depth);
+    execute(QStringLiteral("COMMIT"));
+}
+
+void SqliteEngine::rollbackTransaction(int depth)
+{
+    if (depth > 0)
+        return Engine::rollbackTransaction(depth);
+    execute(QStringLiteral("ROLLBACK"));
+}
+
+std::unique_ptr<ResultTable> SqliteEngine::runQuery(const QString &sql, const QVariantList &params,
+                                                    bool readOnly)
+{
     // A query is one statement: whatever reaches its text must not append a command.
     const qsizetype second = SqlLexer(sql, SqlDialect::Jet).secondStatementAt();
     if (second >= 0)
@@ -326,6 +414,9 @@ std::unique_ptr<ResultTable> SqliteEngine::query(const QString &sql, const QVari
     const QStringList statements = JetDialect::translate(sql);
     if (statements.isEmpty())
         throw DbError(QStringLiteral("查询文本为空。"));
+    // Only an ALTER TABLE with several columns becomes several statements.
+    if (readOnly && statements.size() > 1)
+        throw DbError(QString::fromUtf8(kWritesData), DbError::Cause::WritesData);
     int next = 0;
     // Parts of the one statement (the columns of an ALTER TABLE) run before the last.
     for (qsizetype i = 0; i + 1 < statements.size(); ++i) {
@@ -333,7 +424,8 @@ std::unique_ptr<ResultTable> SqliteEngine::query(const QString &sql, const QVari
         bind(m_db, stmt.get(), params, next);
         runToEnd(m_db, stmt.get());
     }
-    Statement stmt = prepare(m_db, statements.last());
+    Statement stmt =
+        readOnly ? prepareReadOnly(m_db, statements.last()) : prepare(m_db, statements.last());
     bind(m_db, stmt.get(), params, next);
     sqlite3_stmt *s = stmt.get();
 

@@ -17,6 +17,12 @@ public:
     qint64 execute(const QString &sql, const QVariantList &params = {}) override;
     std::unique_ptr<ResultTable> query(const QString &sql,
                                        const QVariantList &params = {}) override;
+    std::unique_ptr<ResultTable> queryReadOnly(const QString &sql,
+                                               const QVariantList &params = {}) override;
+    bool decidesReadOnly() const override { return true; }
+    void beginTransaction(int depth, TransactionKind kind) override;
+    void commitTransaction(int depth) override;
+    void rollbackTransaction(int depth) override;
     QVariant insertRow(const QString &table, const QStringList &columns, const QVariantList &values,
                        const QString &autoColumn) override;
     int trueValue() const override { return -1; }
@@ -24,8 +30,12 @@ public:
 
     sqlite3 *handle() const { return m_db; }
     void setProgress(Progress progress) override;
+    void setLockWait(int milliseconds) override;
 
 private:
+    std::unique_ptr<ResultTable> runQuery(const QString &sql, const QVariantList &params,
+                                          bool readOnly);
+
     sqlite3 *m_db = nullptr;
 };
 

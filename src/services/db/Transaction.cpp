@@ -5,10 +5,10 @@
 
 namespace tavi::db {
 
-Transaction::Transaction(Connection &connection)
+Transaction::Transaction(Connection &connection, TransactionKind kind)
     : m_connection(connection), m_depth(connection.m_transactionDepth)
 {
-    m_connection.engine().beginTransaction(m_depth);
+    m_connection.engine().beginTransaction(m_depth, kind);
     ++m_connection.m_transactionDepth;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine.h"
+
 #include <QString>
 
 namespace tavi::db {
@@ -12,7 +14,7 @@ class Transaction
 {
 public:
     /// Begins; throws `DbError` with the engine's message when the database refuses.
-    explicit Transaction(Connection &connection);
+    explicit Transaction(Connection &connection, TransactionKind kind = TransactionKind::Write);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

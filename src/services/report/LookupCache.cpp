@@ -1,9 +1,11 @@
 #include "LookupCache.h"
 
-#include "services/OpenQuery.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
 #include "services/crypto/SessionCipher.h"
+#include "services/db/DbError.h"
+#include "tools/ConversionError.h"
+#include "tools/SqlToAccess.h"
 #include "tools/SqlValuePlacement.h"
 
 #include <cmath>
@@ -62,6 +64,7 @@ void LookupCache::clear()
         t->m_byNumber.clear();
         t->m_byText.clear();
     }
+    m_error.clear();
 }
 
 QString LookupCache::LookupFieldText(const QString &lookupTemplate, const QVariant &value)
@@ -135,8 +138,20 @@ QString LookupCache::lookUp(const QString &lookupTemplate, const QString &value)
         if (!session().dm)
             return QString();
         m_query.setConnection(&session().dm->adoConn);
-        OpenQuery(m_query, sql);
-        if (!m_query.isOpen() || m_query.isEmpty() || m_query.fieldCount() == 0)
+        m_query.close();
+        try {
+            m_query.setSql(session().SysInfo.DbType == 0 ? ConvertSqlToAcc(sql) : sql);
+            m_query.open();
+        } catch (const ConversionError &e) {
+            if (m_error.isEmpty())
+                m_error = e.message();
+            return QString();
+        } catch (const db::DbError &e) {
+            if (m_error.isEmpty())
+                m_error = e.message();
+            return QString();
+        }
+        if (m_query.isEmpty() || m_query.fieldCount() == 0)
             return QString();
         m_query.first();
         const QString text = db::Recordset::textOf(m_query.value(0));

@@ -40,11 +40,14 @@ public:
     /// The text a lookup column shows for a value: empty for an empty value; the value
     /// decrypted for the template "DESDECRY"; otherwise the first column of the first row of
     /// the template with "{1}" replaced by the value (decrypted when the template holds
-    /// "DESDECRY:"). Failures give empty text.
+    /// "DESDECRY:"). A failing statement gives empty text and is kept as `error`.
     QString LookupFieldText(const QString &lookupTemplate, const QVariant &value);
 
-    /// Forgets every remembered text (a new run may find other data).
+    /// Forgets every remembered text (a new run may find other data) and the error.
     void clear();
+    /// The database's text of the first lookup that failed since `clear`: the cells it left
+    /// empty are not data, and the run must say so.
+    const QString &error() const { return m_error; }
     /// Texts worked out since construction, remembered ones not counted.
     int lookupCount() const { return m_lookups; }
 
@@ -57,6 +60,7 @@ private:
     std::vector<std::unique_ptr<Table>> m_tables;
     QHash<QString, Table *> m_tableOf;
     int m_lookups = 0;
+    QString m_error;
 };
 
 }  // namespace tavi

@@ -76,9 +76,22 @@ QList<RememberedValue> ParameterMemory::load(int reportId, const QString &user,
 }
 
 bool ParameterMemory::save(int reportId, const QString &user, const QList<RememberedValue> &values,
-                           QString *error)
+                           QString *error, bool waitForLocks)
 {
+    struct LockWait
+    {
+        db::Engine &engine;
+        bool changed;
+        ~LockWait()
+        {
+            if (changed)
+                engine.setLockWait(db::Engine::kDefaultLockWaitMs);
+        }
+    };
     try {
+        const LockWait lockWait{m_connection.engine(), !waitForLocks};
+        if (!waitForLocks)
+            m_connection.engine().setLockWait(0);
         if (!tableExists())
             createTable();
         db::Transaction work(m_connection);

@@ -43,9 +43,10 @@ public:
     /// The values `user` last ran the report with; empty when none.
     QList<RememberedValue> load(int reportId, const QString &user, QString *error = nullptr) const;
     /// Replaces what is kept for the report and `user`; false with the engine's text when the
-    /// database refuses, keeping what was there.
+    /// database refuses, keeping what was there. Without `waitForLocks` a lock held elsewhere
+    /// fails it at once.
     bool save(int reportId, const QString &user, const QList<RememberedValue> &values,
-              QString *error = nullptr);
+              QString *error = nullptr, bool waitForLocks = true);
 
 private:
     bool tableExists() const;

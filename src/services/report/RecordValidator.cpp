@@ -39,7 +39,7 @@ RecordValidator::Result RecordValidator::validate(const QList<ReportEditField> &
         values << currentId;
     }
     try {
-        if (connection.engine().query(sql, values)->rowCount() > 0)
+        if (connection.queryReadOnly(sql, values)->rowCount() > 0)
             return {false, names.mid(1) + QStringLiteral("已经存在，请重新输入"), 0};
     } catch (const db::DbError &e) {
         // A check that cannot run must not pass a duplicate as new.

@@ -130,6 +130,9 @@ struct ReportDefinitionRows
     QList<ReportColumnDef> columns;
     QList<ReportParam> params;
     QList<ReportEditField> editFields;
+    /// When set, the category is looked up by this name inside the save, which refuses a name
+    /// no category has.
+    QString categoryName;
 };
 
 /// One row of `ReportLB`.

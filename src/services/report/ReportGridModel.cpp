@@ -89,6 +89,7 @@ void ReportGridModel::recordsetReset()
     if (m_recordset->table() != m_table || !m_recordset->isOpen()) {
         m_table = m_recordset->table();
         m_lookups.clear();
+        m_lookupFailureTold = false;
         m_sortColumn = -1;
         m_sortOrder = Qt::AscendingOrder;
     }
@@ -138,22 +139,37 @@ QString ReportGridModel::cellText(int row, int column) const
     if (field < 0)
         return QString();
     if (LookupCache::Table *table = m_lookupTables[size_t(column)]) {
-        // Ids stored as integers skip the variant a cell's value would be read into.
-        const db::ResultTable *result = m_recordset->table();
-        if (result && field < result->columnCount()) {
-            const db::ColumnData &stored = result->column(field);
-            const int id = m_recordset->rowIdAt(row);
-            if (stored.storage() == db::ColumnData::Storage::Int &&
-                stored.kind() != db::FieldKind::Boolean && id < stored.size()) {
-                if (stored.isNull(id))
-                    return QString();
-                return m_lookups.numberText(*table, stored.intAt(id));
-            }
+        const QString text = lookupText(*table, row, field);
+        if (!m_lookupFailureTold && !m_lookups.error().isEmpty()) {
+            m_lookupFailureTold = true;
+            // Told after the paint or export that asked: a window must not open a message
+            // inside it.
+            auto *self = const_cast<ReportGridModel *>(this);
+            QMetaObject::invokeMethod(
+                self, [self, error = m_lookups.error()] { Q_EMIT self->lookupFailed(error); },
+                Qt::QueuedConnection);
         }
-        return m_lookups.LookupFieldText(*table, m_recordset->valueAt(row, field));
+        return text;
     }
     const QVariant value = m_recordset->valueAt(row, field);
     return m_formats[size_t(column)].text(value);
+}
+
+QString ReportGridModel::lookupText(LookupCache::Table &table, int row, int field) const
+{
+    // Ids stored as integers skip the variant a cell's value would be read into.
+    const db::ResultTable *result = m_recordset->table();
+    if (result && field < result->columnCount()) {
+        const db::ColumnData &stored = result->column(field);
+        const int id = m_recordset->rowIdAt(row);
+        if (stored.storage() == db::ColumnData::Storage::Int &&
+            stored.kind() != db::FieldKind::Boolean && id < stored.size()) {
+            if (stored.isNull(id))
+                return QString();
+            return m_lookups.numberText(table, stored.intAt(id));
+        }
+    }
+    return m_lookups.LookupFieldText(table, m_recordset->valueAt(row, field));
 }
 
 QVariant ReportGridModel::data(const QModelIndex &index, int role) const

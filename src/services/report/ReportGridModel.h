@@ -96,6 +96,9 @@ public:
 Q_SIGNALS:
     /// Footer texts may have changed (rows, values, order of columns).
     void footerChanged();
+    /// A lookup column's statement failed in this run (once a run, after the cell that found
+    /// it): its empty cells are no data.
+    void lookupFailed(const QString &error);
 
 private:
     void recordsetReset();
@@ -103,6 +106,7 @@ private:
     void resolveFields();
     bool applySort(int column, Qt::SortOrder order);
     QString cellText(int row, int column) const;
+    QString lookupText(LookupCache::Table &table, int row, int field) const;
     QString computeFooter(int column) const;
     void invalidateFooters();
 
@@ -110,6 +114,7 @@ private:
     QList<ReportColumn> m_columns;
     bool m_twoLevelTitles = false;
     mutable LookupCache m_lookups;
+    mutable bool m_lookupFailureTold = false;
     // Result column of each grid column; -1 when the result lacks its field.
     std::vector<int> m_fieldIndex;
     // Per grid column, read once for all its cells: the display pattern and, for a lookup

@@ -131,12 +131,16 @@ ReportRun::Outcome ReportRun::run(db::Recordset &result)
     // Fetched apart first, so a cancelled run leaves the rows the user was looking at.
     std::unique_ptr<db::ResultTable> rows;
     try {
-        rows = connection.engine().query(s);
+        rows = connection.queryReadOnly(s);
     } catch (const db::CancelledError &) {
         return Outcome::Cancelled;
     } catch (const db::DbError &e) {
         result.close();
-        m_error = e.message();
+        m_error = e.cause() == db::DbError::Cause::WritesData
+                      ? QStringLiteral("报表“%1”的查询语句会修改数据，查询没有执行。\n")
+                                .arg(m_def.title) +
+                            e.message()
+                      : e.message();
         return Outcome::Failed;
     }
     m_selectionFlags = std::move(freshFlags);

@@ -9,6 +9,7 @@
 #include "services/db/Transaction.h"
 
 #include <QDir>
+#include <optional>
 
 namespace tavi {
 
@@ -92,6 +93,14 @@ std::unique_ptr<db::Recordset> ReportStore::select(const QString &sql, const QVa
         return nullptr;
     }
     return rows;
+}
+
+QStringList ReportStore::tableColumns(const QString &table) const
+{
+    db::Recordset rows(&m_connection);
+    rows.open(m_connection.engine().query(QStringLiteral("select * from ") + table +
+                                          QStringLiteral(" where 1=0")));
+    return rows.fieldNames();
 }
 
 QStringList ReportStore::columnsOf(const QString &table) const
@@ -262,6 +271,15 @@ QList<ReportEditField> ReportStore::editFields(int reportId, QString *error) con
 ReportDefinitionRows ReportStore::loadRows(int reportId, QString *error) const
 {
     ReportDefinitionRows rows;
+    // One state of the database: a save elsewhere meanwhile must not mix two versions.
+    std::optional<db::Transaction> snapshot;
+    try {
+        snapshot.emplace(m_connection, db::TransactionKind::Read);
+    } catch (const db::DbError &e) {
+        if (error)
+            *error = e.message();
+        return rows;
+    }
     rows.report = load(reportId, error);
     if (!rows.report.found)
         return rows;
@@ -280,9 +298,9 @@ QString ReportStore::storedFieldTitle(const QString &field) const
 
 int ReportStore::storedFieldWidth(const QString &field) const
 {
-    const auto rows = select(
-        QStringLiteral("select width from reportfield where field=? and width<>80"), {field},
-        nullptr);
+    const auto rows =
+        select(QStringLiteral("select width from reportfield where field=? and width<>80"), {field},
+               nullptr);
     if (!rows || rows->isEmpty() || rows->valueAt(0, 0).isNull())
         return 80;
     return rows->valueAt(0, 0).toInt();
@@ -322,7 +340,7 @@ void ReportStore::insertRows(const ReportDefinitionRows &rows, int reportId, boo
 {
     db::Engine &engine = m_connection.engine();
     // Columns added by later versions are written where the table has them.
-    const bool withAlign = columnsOf(QStringLiteral("ReportField"))
+    const bool withAlign = tableColumns(QStringLiteral("ReportField"))
                                .contains(QStringLiteral("Align"), Qt::CaseInsensitive);
     int r = 0;
     for (const ReportColumnDef &c : rows.columns) {
@@ -377,29 +395,42 @@ bool ReportStore::save(ReportDefinitionRows &rows, bool withEditFields, QString 
 bool ReportStore::write(ReportDefinitionRows &rows, bool withEditFields, bool keepId,
                         QString *error)
 {
-    const ReportDefinition &d = rows.report;
-    // A package's list table lacks some columns: only those the table has are written.
-    const QStringList present = columnsOf(QStringLiteral("ReportList"));
-    QStringList names;
-    QVariantList values;
-    const auto put = [&](const char *name, const QVariant &value) {
-        const QString n = QLatin1String(name);
-        if (present.contains(n, Qt::CaseInsensitive)) {
-            names << n;
-            values << value;
-        }
-    };
-    put("title", d.title);
-    put("BH", d.bh);
-    put("sSql", d.sql);
-    put("lb", d.category);
-    put("groupfield", d.groupField);
-    put("CsList", d.flags);
-    put("Type", d.typeCode);
-    put("AddReportName", d.addReportName);
-    put("MXReportName", d.mxReportName);
+    ReportDefinition &d = rows.report;
     try {
+        // Everything the rows written depend on is read inside the transaction, and a read
+        // that fails refuses the save: under another program's lock a read answered with
+        // nothing would store a report without its title or category.
         db::Transaction transaction(m_connection);
+        if (!rows.categoryName.isEmpty()) {
+            db::Recordset category(&m_connection);
+            category.open(m_connection.engine().query(
+                QStringLiteral("select id from ReportLB where name=?"), {rows.categoryName}));
+            if (category.isEmpty()) {
+                *error = QStringLiteral("报表类别“%1”不存在，请重新选择").arg(rows.categoryName);
+                return false;
+            }
+            d.category = number(category, "id");
+        }
+        // A package's list table lacks some columns: only those the table has are written.
+        const QStringList present = tableColumns(QStringLiteral("ReportList"));
+        QStringList names;
+        QVariantList values;
+        const auto put = [&](const char *name, const QVariant &value) {
+            const QString n = QLatin1String(name);
+            if (present.contains(n, Qt::CaseInsensitive)) {
+                names << n;
+                values << value;
+            }
+        };
+        put("title", d.title);
+        put("BH", d.bh);
+        put("sSql", d.sql);
+        put("lb", d.category);
+        put("groupfield", d.groupField);
+        put("CsList", d.flags);
+        put("Type", d.typeCode);
+        put("AddReportName", d.addReportName);
+        put("MXReportName", d.mxReportName);
         int id = d.id;
         bool exists = false;
         if (id > 0) {

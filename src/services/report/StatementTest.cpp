@@ -24,7 +24,7 @@ StatementTest StatementTest::run(Session &session, const QString &sql)
         const QString s = session.SysInfo.DbType == 0 ? ConvertSqlToAcc(sql) : sql;
         db::Recordset rows(&connection);
         rows.setSql(s);
-        rows.open(connection.engine().query(s));
+        rows.open(connection.queryReadOnly(s));
         for (int c = 0; c < rows.fieldCount(); ++c)
             test.m_columns << rows.field(c);
         test.m_rowCount = rows.recordCount();

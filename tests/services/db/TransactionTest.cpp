@@ -5,6 +5,8 @@
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 namespace tavi::db {
 namespace {
@@ -69,6 +71,35 @@ TEST_P(TransactionTest, LeavingWithoutCommitUndoesEverything)
     EXPECT_EQ(connection.transactionDepth(), 0);
     insert(5);
     EXPECT_EQ(count(), 1) << "the connection works on after the rollback";
+}
+
+// A transaction that reads before it writes cannot wait for another writer at its first write (the
+// engine refuses at once rather than risk a deadlock), so one that will write takes the lock
+// first, waiting for the other to finish.
+TEST(WriteTransactionTest, WaitsForAnotherWriterInsteadOfFailingAtItsFirstWrite)
+{
+    test::TestDatabase file;
+    Connection mine;
+    file.open(mine, Connection::Kind::Local);
+    mine.execute(QStringLiteral("create table t(v int)"));
+    Connection other;
+    other.openLocal(file.path());
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    other.execute(QStringLiteral("insert into t values(1)"));
+    std::thread finish([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.execute(QStringLiteral("COMMIT"));
+    });
+    try {
+        Transaction work(mine);
+        mine.openQuery(QStringLiteral("select count(*) from t"));
+        mine.execute(QStringLiteral("insert into t values(2)"));
+        work.commit();
+    } catch (const DbError &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    finish.join();
+    EXPECT_EQ(mine.openQuery(QStringLiteral("select count(*) from t"))->valueAt(0, 0), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TransactionTest,
