@@ -7,6 +7,7 @@
 
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 namespace tavi::app {
 
@@ -55,7 +56,10 @@ int runSqlCommand(const QStringList &args)
                     << " row(s) changed\n";
                 continue;
             }
-            const auto rs = connection.openQuery(sql);
+            // An administrator's statement runs as given, a pragma that sets a value included.
+            const auto rs = std::make_unique<db::Recordset>(&connection);
+            rs->setSql(sql);
+            rs->open(connection.engine().query(sql));
             QStringList header;
             for (int c = 0; c < rs->fieldCount(); ++c)
                 header << rs->field(c).name;

@@ -72,7 +72,25 @@ TEST_F(Centre, ShowsTheFixedTabsThenOneTabPerCategoryAndListsByNumber)
               scalar(QStringLiteral("select count(*) from ReportList where lb=%1").arg(front)));
     saveShot(*w, QStringLiteral("centre"));
 
-    // The operator finds the tab again next time.
+    // The operator finds the tab again next time; it is written once, when the centre closes,
+    // so a click on a tab never waits for another program's lock.
+    const QString memory = QStringLiteral("select count(*) from TaviLastValues");
+    const int rows = data.adoConn
+                             .openQuery(QStringLiteral("select * from sqlite_master where "
+                                                       "name='TaviLastValues'"))
+                             ->isEmpty()
+                         ? 0
+                         : scalar(memory);
+    ASSERT_TRUE(w->selectTag(-1));
+    ASSERT_TRUE(w->selectTag(front));
+    if (rows > 0)
+        EXPECT_EQ(scalar(memory), rows);
+    else
+        EXPECT_TRUE(data.adoConn
+                        .openQuery(QStringLiteral(
+                            "select * from sqlite_master where name='TaviLastValues'"))
+                        ->isEmpty());
+    w->reject();
     w.reset();
     EXPECT_EQ(open()->activeTag(), front);
 }

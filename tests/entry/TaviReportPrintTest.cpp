@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -126,6 +127,33 @@ TEST_F(HostCall, BlankTitleOpensTheCentreAfterPreparingTheDatabase)
     EXPECT_EQ(selected, nullptr);
     EXPECT_EQ(call(QStringLiteral(""), QString(), 0, 7), 0);
     EXPECT_EQ(calls.last(), QStringLiteral("centre:0"));
+}
+
+// Another program writing the file is no fault of the configuration: the user is told to wait.
+TEST_F(HostCall, ALockedDatabaseIsReportedAsBusyNotAsAFailedConfiguration)
+{
+    db::Connection other;
+    other.openLocal(dir.filePath(QStringLiteral("pelto.mdb")));
+    other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    ui.expectMessage(QStringLiteral("数据库正忙"));
+    EXPECT_EQ(call(QString()), -1);
+    ui.verify();
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+// A hotel program's environment could otherwise move the library to another database.
+TEST(HostDirectory, OnlyTheProgramItselfCanNameAnotherFolder)
+{
+    const QString own =
+        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() +
+        QLatin1Char('/');
+    qputenv("TAVI_APP_DIR", "/tmp");
+    EXPECT_EQ(hostDirectory(), own);
+    setHostDirectory(QStringLiteral("/srv/hotel"));
+    EXPECT_EQ(hostDirectory(), QStringLiteral("/srv/hotel/"));
+    setHostDirectory(QString());
+    qunsetenv("TAVI_APP_DIR");
+    EXPECT_EQ(hostDirectory(), own);
 }
 
 TEST_F(HostCall, RoomStateOnlyForTheExactTitle)

@@ -43,10 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateTextCase{"0001-01-01 00:00:00", true, "0001-01-01 00:00:00.000"},
                       DateTextCase{"2000-02-29", true, "2000-02-29 00:00:00.000"},
                       DateTextCase{"9999-12-31 23:59:59.999", true, "9999-12-31 23:59:59.999"},
-                      DateTextCase{"2023-02-29", false, ""},
-                      DateTextCase{"1900-02-29", false, ""},
-                      DateTextCase{"0000-01-01", false, ""},
-                      DateTextCase{"2026-04-31", false, ""},
+                      DateTextCase{"2023-02-29", false, ""}, DateTextCase{"1900-02-29", false, ""},
+                      DateTextCase{"0000-01-01", false, ""}, DateTextCase{"2026-04-31", false, ""},
                       DateTextCase{"2026-13-01", false, ""},
                       DateTextCase{"2026-12-11 25:00", false, ""},
                       DateTextCase{"2026-1-1", false, ""}, DateTextCase{"abc", false, ""},
@@ -82,6 +80,20 @@ TEST(ColumnDataStore, KeepsEveryValueWhenKindsMix)
     flags.appendInt(0);
     EXPECT_EQ(flags.value(0), QVariant(true));
     EXPECT_EQ(flags.value(1), QVariant(false));
+}
+
+// A package may hold any double in an integer column; only a whole number an integer holds may
+// be converted to one (anything else is undefined, and the sanitizer build says so).
+TEST(ColumnDataStore, DoublesBeyondAnIntegerStayDoublesInAnIntegerColumn)
+{
+    ColumnData ints(FieldKind::Integer);
+    for (const double d : {8.88889e+58, -1e19, 9223372036854775808.0, 4.0, 2.5})
+        ints.appendDouble(d);
+    EXPECT_DOUBLE_EQ(ints.value(0).toDouble(), 8.88889e+58);
+    EXPECT_DOUBLE_EQ(ints.value(1).toDouble(), -1e19);
+    EXPECT_DOUBLE_EQ(ints.value(2).toDouble(), 9223372036854775808.0);
+    EXPECT_DOUBLE_EQ(ints.value(3).toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(ints.value(4).toDouble(), 2.5);
 }
 
 TEST(ColumnDataStore, TextsAcrossChunksKeepTheirPlaceThroughEditsAndSorts)

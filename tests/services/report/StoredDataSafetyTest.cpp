@@ -222,6 +222,7 @@ TEST_F(StoredData, ALookupThatFailsIsAnErrorOfTheRunNotAnEmptyCell)
     ReportColumn c;
     c.field = QStringLiteral("id");
     c.title = QStringLiteral("名称");
+    c.lookup = true;
     c.lookupTemplate = QStringLiteral("select 名称 from 没有这张表 where id={1}");
     model.setColumns({c}, false);
     QSignalSpy failed(&model, &ReportGridModel::lookupFailed);
