@@ -8,8 +8,6 @@
 #include "services/db/Recordset.h"
 #include "services/db/Transaction.h"
 
-#include <QDir>
-
 namespace tavi {
 
 namespace {
@@ -70,9 +68,7 @@ const QString kCrossTableTemplate = QStringLiteral("[交叉表列");
 }  // namespace
 
 ReportStore::ReportStore(Session &session)
-    : m_connection(session.dm->adoConn),
-      m_dbType(session.SysInfo.DbType),
-      m_appPath(session.SysInfo.AppPath)
+    : m_connection(session.dm->adoConn), m_dbType(session.SysInfo.DbType)
 {}
 
 ReportStore::ReportStore(db::Connection &connection, int dbType)
@@ -128,8 +124,6 @@ ReportDefinition ReportStore::definitionOf(const db::Recordset &rows) const
     def.mxReportName = text(rows, "MXReportName");
     def.favourite = number(rows, "fav") == 1;
     def.baseTable = TableNameFromSql(def.sql);
-    if (!m_appPath.isEmpty())
-        def.templatePath = QDir(m_appPath + QStringLiteral("Report")).filePath(def.mxReportName);
     return def;
 }
 
@@ -280,9 +274,9 @@ QString ReportStore::storedFieldTitle(const QString &field) const
 
 int ReportStore::storedFieldWidth(const QString &field) const
 {
-    const auto rows = select(
-        QStringLiteral("select width from reportfield where field=? and width<>80"), {field},
-        nullptr);
+    const auto rows =
+        select(QStringLiteral("select width from reportfield where field=? and width<>80"), {field},
+               nullptr);
     if (!rows || rows->isEmpty() || rows->valueAt(0, 0).isNull())
         return 80;
     return rows->valueAt(0, 0).toInt();
