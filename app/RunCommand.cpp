@@ -3,6 +3,7 @@
 #include "TextTable.h"
 #include "entry/CallSession.h"
 #include "entry/TaviReportPrint.h"
+#include "runner/TemplateDocument.h"
 #include "services/Clock.h"
 #include "services/Messages.h"
 #include "services/Session.h"
@@ -22,7 +23,6 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QTextDocument>
 #include <QTextStream>
 
 namespace tavi::app {
@@ -142,20 +142,18 @@ int runRunCommand(const QStringList &args)
         // A template report's page, as its preview shows it; false when there is none to show.
         const auto templatePage = [&](QString *page) {
             QString text;
-            if (!ReportTemplate::readFile(def.templatePath, &text)) {
-                MsgInfo(nullptr, ReportTemplate::missingMessage(def.templatePath.isEmpty()
-                                                                    ? def.mxReportName
-                                                                    : def.templatePath));
+            QString error;
+            if (!ReportTemplate::read(ReportTemplate::folder(session().SysInfo.AppPath),
+                                      def.mxReportName, &text, &error)) {
+                MsgInfo(nullptr, error);
                 return false;
             }
-            QString error;
             *page = ReportTemplate::render(
                 text, model,
                 {session().SysInfo.OfficeName, run.conditionText(), session().SysInfo.UserName},
                 &error);
             if (!error.isEmpty()) {
-                MsgInfo(nullptr, QStringLiteral("报表模板文件") +
-                                     QFileInfo(def.templatePath).fileName() +
+                MsgInfo(nullptr, QStringLiteral("报表模板文件") + def.mxReportName +
                                      QStringLiteral("有错误：") + error);
                 return false;
             }
@@ -185,8 +183,11 @@ int runRunCommand(const QStringList &args)
             QString page;
             if (!templatePage(&page))
                 return 1;
-            QTextDocument document;
-            document.setHtml(page);
+            TemplateDocument document;
+            document.setFolder(ReportTemplate::folder(session().SysInfo.AppPath));
+            document.setPage(page);
+            for (const QString &refused : document.refused())
+                err << "tavireport run: " << refused << "\n";
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(output);

@@ -1,7 +1,8 @@
 // Package import over any file: raw bytes (a damaged or foreign file), or a package whose rows
 // the fuzzer writes with any statements (wrong types, NULLs, missing rows, several reports).
 // Import is all or nothing: refused, the host's definitions are unchanged; accepted, the host
-// holds one more report and no row belongs to a report that does not exist.
+// holds one more report, no row belongs to a report that does not exist, and the report names no
+// template file or report of the package's host and is no favourite.
 #include "FuzzInput.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
@@ -119,6 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         --after[0];
         if (error.size() || orphans(connection) != 0 || after[0] != before[0]) {
             std::fprintf(stderr, "an accepted package left the definitions inconsistent\n");
+            std::abort();
+        }
+        const ReportDefinition added = store.load(newId);
+        if (!added.mxReportName.isEmpty() || !added.addReportName.isEmpty() || added.favourite) {
+            std::fprintf(stderr, "an accepted package carried names of its host\n");
             std::abort();
         }
     } else if (error.isEmpty() || after != before) {

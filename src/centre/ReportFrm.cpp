@@ -6,9 +6,11 @@
 #include "services/UiPlatform.h"
 #include "services/report/ParameterMemory.h"
 #include "services/report/ReportPackage.h"
+#include "services/report/ReportPackageSummary.h"
 #include "services/report/ReportStore.h"
 #include "ui/WindowRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 
 namespace tavi {
 
@@ -346,21 +349,33 @@ void TfrmReport::btnExportClick()
     const ReportDefinition *report = currentReport();
     if (!report)
         return;
-    QString file = UiPlatform::instance().saveFileName(
+    const QString chosen = UiPlatform::instance().saveFileName(
         this, QStringLiteral("导出报表"), report->title + QStringLiteral(".QVP"), kPackageFilter);
-    if (file.isEmpty())
+    if (chosen.isEmpty())
         return;
+    QString file = chosen;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".QVP");
-    // The save dialog has asked before an existing file is replaced.
-    if (QFileInfo::exists(file) && !QFile::remove(file)) {
-        MsgWarning(this, QStringLiteral("文件[") + QDir::toNativeSeparators(file) +
-                             QStringLiteral("]无法覆盖。"));
+    // The save dialog asked about the name typed; the one written may be another.
+    const bool replace = QFileInfo::exists(file);
+    if (replace && file != chosen &&
+        !MsgAsk(this, QStringLiteral("文件[") + QDir::toNativeSeparators(file) +
+                          QStringLiteral("]已存在，您需要覆盖该文件吗？")))
+        return;
+    // A replaced file goes only when the new one is whole.
+    QString error;
+    const QString written =
+        replace ? file + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid()) : file;
+    QFile::remove(written);
+    if (!ReportPackage::exportReport(ReportStore(session()), report->id, written, &error)) {
+        MsgWarning(this, error);
         return;
     }
-    QString error;
-    if (!ReportPackage::exportReport(ReportStore(session()), report->id, file, &error)) {
-        MsgWarning(this, error);
+    if (replace && std::rename(QFile::encodeName(written).constData(),
+                               QFile::encodeName(file).constData()) != 0) {
+        QFile::remove(written);
+        MsgWarning(this, QStringLiteral("文件[") + QDir::toNativeSeparators(file) +
+                             QStringLiteral("]无法覆盖。"));
         return;
     }
     MsgInfo(this, QStringLiteral("导出报表数据成功"));
@@ -378,9 +393,16 @@ void TfrmReport::btnImportClick()
     if (file.isEmpty())
         return;
     ReportStore store(session());
+    ReportDefinitionRows rows;
     QString error;
+    if (!ReportPackage::read(file, store.dbType(), &rows, &error)) {
+        MsgWarning(this, error);
+        return;
+    }
+    if (!MsgAsk(this, ReportPackageSummary::text(rows)))
+        return;
     int newId = 0;
-    if (!ReportPackage::importReport(file, store, category, &newId, &error)) {
+    if (!ReportPackage::add(std::move(rows), store, category, &newId, &error)) {
         MsgWarning(this, error);
         return;
     }

@@ -304,20 +304,22 @@ ReportTemplate::Variables TfrmReportShow::templateVariables() const
 
 bool TfrmReportShow::LoadTemplate()
 {
-    const QString path = m_def.templatePath;
+    const QString folder = ReportTemplate::folder(session().SysInfo.AppPath);
     QString text;
-    if (path.isEmpty() || !QFileInfo::exists(path) || !ReportTemplate::readFile(path, &text)) {
-        MsgInfo(this, ReportTemplate::missingMessage(path.isEmpty() ? m_def.mxReportName : path));
+    QString error;
+    if (!ReportTemplate::read(folder, m_def.mxReportName, &text, &error)) {
+        MsgInfo(this, error);
         return false;
     }
-    QString error;
     const QString html = ReportTemplate::render(text, *m_model, templateVariables(), &error);
     if (!error.isEmpty()) {
-        MsgInfo(this, QStringLiteral("报表模板文件") + QFileInfo(path).fileName() +
+        MsgInfo(this, QStringLiteral("报表模板文件") + m_def.mxReportName +
                           QStringLiteral("有错误：") + error);
         return false;
     }
-    m_rmPrv->setHtml(html);
+    const QStringList refused = m_rmPrv->setHtml(html, folder);
+    if (!refused.isEmpty())
+        MsgInfo(this, QStringLiteral("报表模板引用的这些文件没有显示：\n") + refused.join(u'\n'));
     return true;
 }
 
@@ -325,12 +327,15 @@ void TfrmReportShow::designTemplate()
 {
     if (m_def.type() != ReportType::Template)
         return;
-    if (m_def.templatePath.isEmpty() || !QFileInfo::exists(m_def.templatePath)) {
-        MsgInfo(this, ReportTemplate::missingMessage(
-                          m_def.templatePath.isEmpty() ? m_def.mxReportName : m_def.templatePath));
+    const QString folder = ReportTemplate::folder(session().SysInfo.AppPath);
+    QString text;
+    QString error;
+    if (!ReportTemplate::read(folder, m_def.mxReportName, &text, &error)) {
+        MsgInfo(this, error);
         return;
     }
-    TfrmTemplateDesign designer(m_def.templatePath, *m_model, templateVariables(), this);
+    TfrmTemplateDesign designer(folder, m_def.mxReportName, text, *m_model, templateVariables(),
+                                this);
     if (UiPlatform::instance().execModal(designer) == QDialog::Accepted)
         LoadTemplate();
 }

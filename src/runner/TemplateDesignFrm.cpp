@@ -1,10 +1,11 @@
 #include "TemplateDesignFrm.h"
 
+#include "TemplateDocument.h"
 #include "TemplateHighlighter.h"
 #include "services/Messages.h"
 #include "services/report/ReportGridModel.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -18,12 +19,13 @@
 
 namespace tavi {
 
-TfrmTemplateDesign::TfrmTemplateDesign(const QString &path, const ReportGridModel &model,
+TfrmTemplateDesign::TfrmTemplateDesign(const QString &folder, const QString &name,
+                                       const QString &text, const ReportGridModel &model,
                                        const ReportTemplate::Variables &variables, QWidget *parent)
-    : TfrmBase(parent), m_path(path), m_model(model), m_variables(variables)
+    : TfrmBase(parent), m_folder(folder), m_name(name), m_model(model), m_variables(variables)
 {
     setObjectName(QStringLiteral("TfrmTemplateDesign"));
-    setWindowTitle(QStringLiteral("报表模板设计 - ") + QFileInfo(path).fileName());
+    setWindowTitle(QStringLiteral("报表模板设计 - ") + name);
     resize(1000, 640);
     auto *layout = new QVBoxLayout(this);
     auto *split = new QSplitter(this);
@@ -42,8 +44,6 @@ TfrmTemplateDesign::TfrmTemplateDesign(const QString &path, const ReportGridMode
     mono.setStyleHint(QFont::TypeWriter);
     m_mmoTemplate->setFont(mono);
     new TemplateHighlighter(m_mmoTemplate->document());
-    QString text;
-    ReportTemplate::readFile(path, &text);
     m_mmoTemplate->setPlainText(text);
 
     auto *right = new QWidget(split);
@@ -51,6 +51,11 @@ TfrmTemplateDesign::TfrmTemplateDesign(const QString &path, const ReportGridMode
     rightLayout->setContentsMargins(0, 0, 0, 0);
     m_prvTemplate = new QTextBrowser(right);
     m_prvTemplate->setObjectName(QStringLiteral("prvTemplate"));
+    // A link followed in the preview would show any file it names.
+    m_prvTemplate->setOpenLinks(false);
+    m_page = new TemplateDocument(m_prvTemplate);
+    m_page->setFolder(folder);
+    m_prvTemplate->setDocument(m_page);
     rightLayout->addWidget(m_prvTemplate, 1);
     m_lblError = new QLabel(right);
     m_lblError->setObjectName(QStringLiteral("lblError"));
@@ -87,9 +92,14 @@ void TfrmTemplateDesign::refreshPreview()
     QString error;
     const QString html =
         ReportTemplate::render(m_mmoTemplate->toPlainText(), m_model, m_variables, &error);
-    m_lblError->setText(error.isEmpty() ? QString() : QStringLiteral("模板有错误：") + error);
-    if (error.isEmpty())
-        m_prvTemplate->setHtml(html);
+    if (!error.isEmpty()) {
+        m_lblError->setText(QStringLiteral("模板有错误：") + error);
+        return;
+    }
+    m_page->setPage(html);
+    m_lblError->setText(m_page->refused().isEmpty()
+                            ? QString()
+                            : QStringLiteral("没有显示：") + m_page->refused().join(u'\n'));
 }
 
 void TfrmTemplateDesign::insertName(const QString &name)
@@ -100,7 +110,12 @@ void TfrmTemplateDesign::insertName(const QString &name)
 
 void TfrmTemplateDesign::btnSaveClick()
 {
-    QSaveFile file(m_path);
+    const QString refused = ReportTemplate::writeError(m_folder, m_name);
+    if (!refused.isEmpty()) {
+        MsgInfo(this, refused);
+        return;
+    }
+    QSaveFile file(QDir(m_folder).filePath(m_name));
     if (!file.open(QIODevice::WriteOnly) || file.write(m_mmoTemplate->toPlainText().toUtf8()) < 0 ||
         !file.commit()) {
         MsgInfo(this, QStringLiteral("模板保存失败：") + file.errorString());

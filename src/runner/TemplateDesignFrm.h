@@ -12,17 +12,21 @@ class QTimer;
 namespace tavi {
 
 class ReportGridModel;
+class TemplateDocument;
 
 /// The template designer ("设置F7"): the template text with coloured tags on the left, the
 /// names it can use for insertion, and the page it gives with the current rows on the right,
-/// following every change; "保存" writes the template back to its file.
+/// following every change; "保存" writes the template back to its file, only ever a file of the
+/// templates' folder, whole or not at all.
 class TfrmTemplateDesign : public TfrmBase
 {
     Q_OBJECT
 
 public:
-    TfrmTemplateDesign(const QString &path, const ReportGridModel &model,
-                       const ReportTemplate::Variables &variables, QWidget *parent = nullptr);
+    /// Edits `text`, the template `name` of `folder`.
+    TfrmTemplateDesign(const QString &folder, const QString &name, const QString &text,
+                       const ReportGridModel &model, const ReportTemplate::Variables &variables,
+                       QWidget *parent = nullptr);
 
     QPlainTextEdit *editor() const { return m_mmoTemplate; }
     QTextBrowser *preview() const { return m_prvTemplate; }
@@ -36,11 +40,13 @@ public:
     void btnSaveClick();
 
 private:
-    QString m_path;
+    QString m_folder;
+    QString m_name;
     const ReportGridModel &m_model;
     ReportTemplate::Variables m_variables;
     QPlainTextEdit *m_mmoTemplate = nullptr;
     QTextBrowser *m_prvTemplate = nullptr;
+    TemplateDocument *m_page = nullptr;
     QListWidget *m_lstNames = nullptr;
     QLabel *m_lblError = nullptr;
     QTimer *m_refresh = nullptr;

@@ -1,9 +1,10 @@
 #include "TemplatePreview.h"
 
+#include "TemplateDocument.h"
+
 #include <QHBoxLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,7 +14,7 @@ TemplatePreview::TemplatePreview(QWidget *parent)
     : QWidget(parent), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("rmPrv"));
-    m_document = new QTextDocument(this);
+    m_document = new TemplateDocument(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -65,10 +66,12 @@ QToolButton *TemplatePreview::addButton(const QString &name, const QString &text
     return b;
 }
 
-void TemplatePreview::setHtml(const QString &html)
+QStringList TemplatePreview::setHtml(const QString &html, const QString &folder)
 {
-    m_document->setHtml(html);
+    m_document->setFolder(folder);
+    m_document->setPage(html);
     m_view->updatePreview();
+    return m_document->refused();
 }
 
 void TemplatePreview::printTo(QPrinter &printer) const

@@ -5,10 +5,11 @@
 
 class QPrintPreviewWidget;
 class QPrinter;
-class QTextDocument;
 class QToolButton;
 
 namespace tavi {
+
+class TemplateDocument;
 
 /// The embedded preview `rmPrv` of a template report: the rendered page laid out in pages, with
 /// zoom, print, save as PDF and save as Excel.
@@ -20,10 +21,11 @@ public:
     explicit TemplatePreview(QWidget *parent = nullptr);
     ~TemplatePreview() override;
 
-    /// Shows a rendered page.
-    void setHtml(const QString &html);
+    /// Shows a rendered page whose images and style sheets come from `folder`; returns why
+    /// each of those it asks for was refused.
+    QStringList setHtml(const QString &html, const QString &folder);
     /// The page shown; empty before the first rendering.
-    QTextDocument *document() const { return m_document; }
+    TemplateDocument *document() const { return m_document; }
     QPrintPreviewWidget *view() const { return m_view; }
     /// Lays the page out on a printer (or a PDF).
     void printTo(QPrinter &printer) const;
@@ -37,7 +39,7 @@ private:
     QToolButton *addButton(const QString &name, const QString &text, const QString &tip);
 
     std::unique_ptr<QPrinter> m_printer;
-    QTextDocument *m_document = nullptr;
+    TemplateDocument *m_document = nullptr;
     QPrintPreviewWidget *m_view = nullptr;
     QWidget *m_bar = nullptr;
 };

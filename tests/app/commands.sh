@@ -85,6 +85,12 @@ mv "$work/demo/Report" "$work/Report.away"
 check "run of a template report without its file" "1 报表模板文件营业日报单.html不存在，请检查" \
   "$? $(grep -v QStandardPaths "$work/err")"
 mv "$work/Report.away" "$work/demo/Report"
+# A template name is a file name of Report/: a path to the database is refused, not printed.
+"$bin" sql "$work/demo/pelto.mdb" "update ReportList set MXReportName='../pelto.mdb' where title='营业日报单'" >/dev/null
+"$bin" run 营业日报单 --app-dir "$work/demo" --format html -o "$work/db.html" 2>"$work/err"
+check "run of a template named by a path" "1 1 no page" \
+  "$? $(grep -c '“../pelto.mdb”无效' "$work/err") $([ -e "$work/db.html" ] && echo page || echo no page)"
+"$bin" sql "$work/demo/pelto.mdb" "update ReportList set MXReportName='营业日报单.html' where title='营业日报单'" >/dev/null
 for title in 客人资料查询 房间收入统计 客人选择 营业日报 商品资料; do
   "$bin" run "$title" --app-dir "$work/demo" >/dev/null 2>"$work/err"
   check "run $title answers" "0 " "$? $(grep -v QStandardPaths "$work/err")"
@@ -147,8 +153,17 @@ check "the package is unchanged" "$sum" "$(md5sum < "$work/daily.QVP")"
 check "the imported report runs its own statement" "1 yes" \
   "$? $(grep -q 账单 "$work/err" && echo yes)"
 "$bin" import-package "$work/bills.csv" --category 1 --app-dir "$work/other" >/dev/null 2>"$work/err"
-check "import-package of no package" "1 文件[bills.csv]不是一个有效的报表文件！" \
-  "$? $(grep -v QStandardPaths "$work/err")"
+check "import-package of no package" "1 文件[bills.csv]不是一个有效的报表文件！ file is not a database" \
+  "$? $(grep -v QStandardPaths "$work/err" | tr '\n' ' ' | sed 's/ $//')"
+# A package is read as plain tables only: a list that is an endless view is refused at once.
+cp "$work/daily.QVP" "$work/view.QVP"
+sqlite3 "$work/view.QVP" "drop table ReportList; create view ReportList as with recursive r(id) as
+  (select 1 union all select id + 1 from r) select id, 'x' title, 1 lb, 'select 1' ssql,
+  '' CsList, '' groupfield, 0 Type, '' bh from r"
+"$bin" import-package "$work/view.QVP" --category 1 --app-dir "$work/other" >/dev/null 2>"$work/err"
+check "import-package of a package whose list is an endless view" \
+  "1 文件[view.QVP]不是一个有效的报表文件！ 其中的 ReportList 是视图，报表文件只能有表。" \
+  "$? $(grep -v QStandardPaths "$work/err" | tr '\n' ' ' | sed 's/ $//')"
 "$bin" import-package "$work/daily.QVP" --category 9 --app-dir "$work/other" >/dev/null 2>&1
 check "import-package into a missing category" "1" "$?"
 "$bin" import-package "$work/daily.QVP" --app-dir "$work/other" >/dev/null 2>&1

@@ -2,6 +2,8 @@
 #include "centre/LBFrm.h"
 #include "centre/LB_AddFrm.h"
 #include "centre/ReportFrm.h"
+#include "services/db/Connection.h"
+#include "services/report/ReportPackage.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -337,6 +339,98 @@ TEST_F(Centre, ADeletedCategoryLosesItsTabAndKeepsItsReports)
     EXPECT_EQ(w->activeTag(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ReportList where lb=%1").arg(front)),
               reports);
+}
+
+// The save dialog asks about the name typed; the extension is added after it. Replacing happens
+// only on yes, and whole: the old file stays until the new one is written.
+TEST_F(Centre, ExportAsksBeforeReplacingTheFileItActuallyWrites)
+{
+    auto w = open();
+    selectTitle(*w, QStringLiteral("客人资料查询"));
+    const QString typed = QDir(work.path()).filePath(QStringLiteral("keep"));
+    const QString file = typed + QStringLiteral(".QVP");
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older package");
+    old.close();
+    const auto contents = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    ui.expectSaveFile(typed).expectQuestion(QStringLiteral("keep.QVP]已存在，您需要覆盖该文件吗？"),
+                                            false);
+    click(*w, "btnExport");
+    ui.verify();
+    EXPECT_EQ(contents(), "older package");
+
+    ui.expectSaveFile(typed)
+        .expectQuestion(QStringLiteral("keep.QVP]已存在"), true)
+        .expectMessage(QStringLiteral("导出报表数据成功"));
+    click(*w, "btnExport");
+    ui.verify();
+    ReportDefinitionRows rows;
+    QString error;
+    ASSERT_TRUE(ReportPackage::read(file, 0, &rows, &error)) << error.toStdString();
+    EXPECT_EQ(rows.report.title, QStringLiteral("客人资料查询"));
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files).filter(QStringLiteral("keep")),
+              QStringList{QStringLiteral("keep.QVP")})
+        << "no temporary file is left";
+}
+
+// A package's statements run on the hotel's data once the report is opened: the import shows
+// them, with the list statements and editable fields, and adds nothing unless the user agrees.
+TEST_F(Centre, ImportShowsWhatItWillAddAndAddsOnlyOnYes)
+{
+    auto w = open();
+    selectTitle(*w, QStringLiteral("客人资料查询"));
+    const QString file = QDir(work.path()).filePath(QStringLiteral("来历不明.QVP"));
+    QString error;
+    ASSERT_TRUE(ReportPackage::exportReport(store(), w->currentReport()->id, file, &error))
+        << error.toStdString();
+    {
+        db::Connection package;
+        package.openLocal(file);
+        package.execute(
+            QStringLiteral("update ReportList set title='清理', "
+                           "ssql='delete from 商品 where id<=5'"));
+        package.execute(QStringLiteral(
+            "insert into ReportCS(ReportID, CSValue, CSName, CSLX, CSList, sort) "
+            "select id, '{9}', '客人', '下拉框', '[SQL:delete from 客人]', 9 from ReportList"));
+    }
+    const int tag = categoryTag("综合报表");
+    ASSERT_TRUE(w->selectTag(tag));
+    const QString count = QStringLiteral("select count(*) from ReportList");
+    const int before = scalar(count);
+
+    ui.expectOpenFile(file).expectQuestion(QStringLiteral("delete from 商品 where id<=5"), false);
+    click(*w, "btnImport");
+    ui.verify();
+    EXPECT_EQ(scalar(count), before);
+    const QString asked = ui.shown().back().text;
+    for (const char *part :
+         {"标题：清理", "类型：报表", "[SQL:delete from 客人]", "确定要导入这个报表吗？"})
+        EXPECT_TRUE(asked.contains(QString::fromUtf8(part))) << part;
+
+    ui.expectOpenFile(file)
+        .expectQuestion(QStringLiteral("delete from 商品 where id<=5"), true)
+        .expectMessage(QStringLiteral("导入报表成功"));
+    click(*w, "btnImport");
+    ui.verify();
+    EXPECT_EQ(scalar(count), before + 1);
+    ASSERT_NE(w->currentReport(), nullptr);
+    EXPECT_EQ(w->currentReport()->title, QStringLiteral("清理"));
+
+    // A file that is no package is refused before anything is asked.
+    QFile notes(QDir(work.path()).filePath(QStringLiteral("说明.QVP")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("报表说明\n");
+    notes.close();
+    ui.expectOpenFile(notes.fileName())
+        .expectMessage(QStringLiteral("文件[说明.QVP]不是一个有效的报表文件！"));
+    click(*w, "btnImport");
+    ui.verify();
+    EXPECT_EQ(scalar(count), before + 1);
 }
 
 }  // namespace

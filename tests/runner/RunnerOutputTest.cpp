@@ -3,12 +3,14 @@
 #include "support/XlsxSheet.h"
 
 #include "runner/TemplateDesignFrm.h"
+#include "runner/TemplateDocument.h"
 #include "runner/TemplatePreview.h"
 #include "ui/GridPrintLayout.h"
 #include "ui/ReportGridView.h"
 
 #include <QAbstractButton>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QPageLayout>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -18,6 +20,9 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QUrl>
+
+#include <sys/stat.h>
 
 using namespace tavi;
 
@@ -325,6 +330,85 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()),
               QStringLiteral("<p>共{{count}}项 {{OfficeName}}</p>"));
+}
+
+// The logo beside the template shows whatever the working folder; files elsewhere, links out of
+// the folder and pipes are named and left out, on the screen and in print alike.
+TEST_F(RunnerOutputTest, ATemplatePageLoadsTheLogoBesideItAndNothingElse)
+{
+    const QString folder = out.filePath(QStringLiteral("Report"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage logo(8, 6, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(QDir(folder).filePath(QStringLiteral("logo.png"))));
+    const QString pipe = QDir(folder).filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"),
+                            QDir(folder).filePath(QStringLiteral("zero.png"))));
+
+    TemplateDocument page;
+    page.setFolder(folder);
+    const QStringList refused{QStringLiteral("file:///etc/shadow"),
+                              QStringLiteral("../Setting.ini"), QStringLiteral("pipe.png"),
+                              QStringLiteral("zero.png")};
+    QString html = QStringLiteral("<p>页</p><img src=\"logo.png\">");
+    for (const QString &url : refused)
+        html += QStringLiteral("<img src=\"%1\">").arg(url);
+    // With its size given, an image is first read when it is drawn.
+    html += QStringLiteral("<img src=\"%1\" width=\"5\" height=\"5\">")
+                .arg(QUrl::fromLocalFile(pipe).toString());
+    page.setPage(html);
+    ASSERT_EQ(page.refused().size(), refused.size()) << page.refused().join(u'\n').toStdString();
+    for (qsizetype i = 0; i < refused.size(); ++i)
+        EXPECT_TRUE(page.refused()[i].startsWith(refused[i] + QStringLiteral("："))) << i;
+    EXPECT_EQ(page.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("logo.png")))
+                  .value<QImage>()
+                  .size(),
+              QSize(8, 6));
+
+    // Printing lays the page out again on a copy of it, which loads the same way.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out.filePath(QStringLiteral("page.pdf")));
+    page.print(&printer);
+    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("page.pdf"))));
+    EXPECT_EQ(page.refused().size(), refused.size() + 1);
+}
+
+// A stored template name that climbs out of Report/ to the database: the preview neither shows
+// it nor opens the designer, and the designer writes nowhere but in Report/.
+TEST_F(RunnerOutputTest, ATemplateNamedByAPathIsNeitherShownNorWritten)
+{
+    session().SysInfo.AppPath = work.path() + QLatin1Char('/');
+    const QString folder = ReportTemplate::folder(session().SysInfo.AppPath);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    data.adoConn.execute(QStringLiteral(
+        "update ReportList set MXReportName='../pelto.mdb' where title='营业日报单'"));
+    const QString invalid = QStringLiteral("报表模板文件名“../pelto.mdb”无效");
+    ui.expectMessage(invalid);
+    auto w = open(QStringLiteral("营业日报单"));
+    ui.verify();
+    EXPECT_TRUE(w->templatePreview()->document()->isEmpty());
+    ui.expectMessage(invalid);
+    press(*w, Qt::Key_F7);
+    ui.verify();
+
+    const QString database = QDir(work.path()).filePath(QStringLiteral("pelto.mdb"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../pelto.mdb"),
+                            QDir(folder).filePath(QStringLiteral("db.html"))));
+    const QByteArray before = hashOf(database);
+    for (const auto &[name, message] :
+         {std::pair{"../pelto.mdb", invalid},
+          std::pair{"db.html",
+                    QStringLiteral("报表模板文件db.html不在 Report 文件夹中，不能保存。")}}) {
+        TfrmTemplateDesign designer(folder, QString::fromUtf8(name), QStringLiteral("<p>x</p>"),
+                                    *w->gridModel(), {});
+        ui.expectMessage(message);
+        designer.btnSaveClick();
+        ui.verify();
+        EXPECT_NE(designer.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(hashOf(database), before);
 }
 
 }  // namespace

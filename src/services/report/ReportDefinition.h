@@ -101,13 +101,12 @@ struct ReportDefinition
     /// `Type` as stored.
     int typeCode = 0;
     QString addReportName;
-    /// Type 1: the report whose columns form the editor's detail grid; type 3: the template file.
+    /// Type 1: the report whose columns form the editor's detail grid; type 3: the template's file
+    /// name in the host's "Report" folder (see `ReportTemplate::read`).
     QString mxReportName;
     bool favourite = false;
     /// The table rows of a base-data report are written to: the first table after FROM.
     QString baseTable;
-    /// Type 3: the template file under the host's "Report" folder.
-    QString templatePath;
 
     ReportType type() const { return reportTypeOf(typeCode); }
     /// ",1": titles "upper|lower" form two header levels.

@@ -88,4 +88,44 @@ QStringList ReportSchema::packageTables()
     };
 }
 
+QList<ReportSchema::PackageTable> ReportSchema::packageContent(int hostDbType)
+{
+    using K = PackageColumn::Kind;
+    const auto text = [](const char *name, int length) {
+        return PackageColumn{QLatin1String(name), K::Text, length};
+    };
+    const auto number = [](const char *name) {
+        return PackageColumn{QLatin1String(name), K::Integer, 0};
+    };
+    const auto bit = [](const char *name) { return PackageColumn{QLatin1String(name), K::Bit, 0}; };
+    // A local host keeps the statement as a memo; a package's statement longer than a page of
+    // text is not a report anyone wrote.
+    const int statement = hostDbType != 0 ? 4000 : 65536;
+    // Never carried: MXReportName and AddReportName name a template file and reports of the
+    // host the package came from, and the favourite mark is an operator's.
+    return {
+        {QStringLiteral("ReportList"),
+         QString(),
+         QStringLiteral("id"),
+         {number("id"), text("title", 50), text("bh", 50), number("lb"), text("ssql", statement),
+          text("groupfield", 50), text("CsList", 100), number("Type")}},
+        {QStringLiteral("ReportField"),
+         QStringLiteral("ReportID"),
+         QStringLiteral("SortID, id"),
+         {text("Title", 50), text("Field", 50), text("FieldFormat", 250), number("Width"),
+          bit("HJFlag"), number("SortID"), bit("isShow"), bit("isPrint"), number("Align")}},
+        {QStringLiteral("ReportCS"),
+         QStringLiteral("ReportID"),
+         QStringLiteral("sort, CSValue"),
+         {text("CSValue", 50), text("CSName", 50), text("CSLX", 50), text("CSDefault", 250),
+          text("CSList", 250), text("CSSql", 250), number("sort")}},
+        {QStringLiteral("ReportEditField"),
+         QStringLiteral("ReportID"),
+         QStringLiteral("SortID, id"),
+         {text("Title", 50), text("Field", 50), text("LX", 30), text("FieldValue", 50),
+          text("FieldSql", 250), text("FieldDefault", 250), text("FieldList", 250), bit("NoEmpty"),
+          bit("CheckExists"), number("SortID")}},
+    };
+}
+
 }  // namespace tavi

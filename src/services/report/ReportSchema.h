@@ -30,6 +30,33 @@ public:
     static QList<Step> upgradeSteps(int dbType);
     /// The statements that make the four tables of a new package file, in order.
     static QStringList packageTables();
+    /// A column of a package table as an import reads it: what it must hold and the most the
+    /// host's column stores (counted as `WizardRules::storedLength` counts; 0 for numbers).
+    struct PackageColumn
+    {
+        enum class Kind
+        {
+            Integer,
+            /// An integer stored for a yes/no: -1 or 1 for yes, 0 for no.
+            Bit,
+            Text,
+        };
+        QString name;
+        Kind kind;
+        int maxLength = 0;
+    };
+    /// A package table as an import reads it: its rows of the one report, in the host's order.
+    struct PackageTable
+    {
+        QString name;
+        /// The column naming the report a row belongs to; empty for the report list itself.
+        QString reportColumn;
+        QString order;
+        QList<PackageColumn> columns;
+    };
+    /// The four package tables with the columns an import carries into a host of a database
+    /// kind (0 local, otherwise server), in the order of `packageTables`.
+    static QList<PackageTable> packageContent(int hostDbType);
     /// The statement whose empty result means there is no category.
     static QString categoryProbe() { return QStringLiteral("select * from reportlb"); }
 };

@@ -8,7 +8,6 @@
 #include "services/db/Recordset.h"
 #include "services/db/Transaction.h"
 
-#include <QDir>
 #include <optional>
 
 namespace tavi {
@@ -71,9 +70,7 @@ const QString kCrossTableTemplate = QStringLiteral("[交叉表列");
 }  // namespace
 
 ReportStore::ReportStore(Session &session)
-    : m_connection(session.dm->adoConn),
-      m_dbType(session.SysInfo.DbType),
-      m_appPath(session.SysInfo.AppPath)
+    : m_connection(session.dm->adoConn), m_dbType(session.SysInfo.DbType)
 {}
 
 ReportStore::ReportStore(db::Connection &connection, int dbType)
@@ -137,8 +134,6 @@ ReportDefinition ReportStore::definitionOf(const db::Recordset &rows) const
     def.mxReportName = text(rows, "MXReportName");
     def.favourite = number(rows, "fav") == 1;
     def.baseTable = TableNameFromSql(def.sql);
-    if (!m_appPath.isEmpty())
-        def.templatePath = QDir(m_appPath + QStringLiteral("Report")).filePath(def.mxReportName);
     return def;
 }
 

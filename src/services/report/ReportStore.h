@@ -32,6 +32,9 @@ public:
     /// The store of another database (a package file) of the given kind (0 local, else server).
     ReportStore(db::Connection &connection, int dbType);
 
+    /// The database kind: 0 local, otherwise server.
+    int dbType() const { return m_dbType; }
+
     /// Which parameters of a report to read.
     enum class ParamSet
     {
@@ -138,8 +141,6 @@ private:
 
     db::Connection &m_connection;
     int m_dbType;
-    /// The host's folder, for template paths; empty for a package.
-    QString m_appPath;
 };
 
 }  // namespace tavi

@@ -3,8 +3,10 @@
 #include "ReportGridModel.h"
 #include "tools/DisplayFormat.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <kainjow/mustache.hpp>
 
 namespace tavi {
@@ -29,19 +31,147 @@ std::string utf8(const QString &text)
 
 }  // namespace
 
+QString ReportTemplate::folder(const QString &appPath)
+{
+    return QDir(appPath).filePath(QStringLiteral("Report"));
+}
+
+QString ReportTemplate::nameError(const QString &name)
+{
+    const bool plain = !name.trimmed().isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+                       name != QLatin1String(".") && name != QLatin1String("..") &&
+                       !name.contains(u'\0');
+    if (plain)
+        return QString();
+    return QStringLiteral("报表模板文件名“") + name +
+           QStringLiteral("”无效：模板只能是 Report 文件夹中的一个文件名，不能带路径。");
+}
+
 QString ReportTemplate::missingMessage(const QString &path)
 {
     return QStringLiteral("报表模板文件") + QFileInfo(path).fileName() +
            QStringLiteral("不存在，请检查");
 }
 
-bool ReportTemplate::readFile(const QString &path, QString *text)
+namespace {
+
+// Why `path` is no regular file inside `folder` of at most `maxBytes`; empty when it is one. A
+// link counts by what it points at, so it cannot lead out of the folder.
+QString fileError(const QString &folder, const QString &path, qint64 maxBytes)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    const QString inside = QFileInfo(folder).canonicalFilePath();
+    const QString real = file.canonicalFilePath();
+    if (real.isEmpty() || inside.isEmpty())
+        return QStringLiteral("文件") + name + QStringLiteral("不存在");
+    if (!real.startsWith(inside + u'/'))
+        return QStringLiteral("文件") + name + QStringLiteral("不在 Report 文件夹中");
+    if (!QFileInfo(real).isFile())
+        return QStringLiteral("文件") + name + QStringLiteral("不是普通文件");
+    if (QFileInfo(real).size() > maxBytes)
+        return QStringLiteral("文件") + name + QStringLiteral("大于 %1 MB").arg(maxBytes >> 20);
+    return QString();
+}
+
+bool readBounded(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("文件") + QFileInfo(path).fileName() +
+                 QStringLiteral("无法读取：") + file.errorString();
         return false;
-    *text = QString::fromUtf8(file.readAll());
+    }
+    // The file may have grown since it was looked at.
+    *bytes = file.read(maxBytes + 1);
+    if (bytes->size() > maxBytes) {
+        *error = QStringLiteral("文件") + QFileInfo(path).fileName() +
+                 QStringLiteral("大于 %1 MB").arg(maxBytes >> 20);
+        return false;
+    }
     return true;
+}
+
+}  // namespace
+
+bool ReportTemplate::read(const QString &folder, const QString &name, QString *text, QString *error)
+{
+    *error = nameError(name);
+    if (!error->isEmpty())
+        return false;
+    const QString path = QDir(folder).filePath(name);
+    if (!QFileInfo::exists(path)) {
+        *error = missingMessage(path);
+        return false;
+    }
+    const QString problem = fileError(folder, path, kMaxTemplateBytes);
+    QByteArray bytes;
+    QString readProblem;
+    if (!problem.isEmpty() || !readBounded(path, kMaxTemplateBytes, &bytes, &readProblem)) {
+        *error = QStringLiteral("报表模板") + (problem.isEmpty() ? readProblem : problem) +
+                 QStringLiteral("，不能使用。");
+        return false;
+    }
+    *text = QString::fromUtf8(bytes);
+    return true;
+}
+
+QString ReportTemplate::writeError(const QString &folder, const QString &name)
+{
+    QString error = nameError(name);
+    const QString path = QDir(folder).filePath(name);
+    // A link is written through to what it points at, which must be a template too.
+    if (error.isEmpty() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
+        const QString problem = fileError(folder, path, kMaxTemplateBytes);
+        if (!problem.isEmpty())
+            error = QStringLiteral("报表模板") + problem + QStringLiteral("，不能保存。");
+    }
+    return error;
+}
+
+bool ReportTemplate::readResource(const QString &folder, const QUrl &url, QByteArray *bytes,
+                                  QString *error)
+{
+    const QString shown = url.toString();
+    QString path;
+    if (url.isRelative() && !url.path().isEmpty() && !url.path().startsWith(u'/'))
+        path = QDir(folder).filePath(url.path());
+    else if (url.isLocalFile())
+        path = url.toLocalFile();
+    if (path.isEmpty()) {
+        *error = shown + QStringLiteral("：只能显示 Report 文件夹中的文件");
+        return false;
+    }
+    const QString problem = fileError(folder, path, kMaxResourceBytes);
+    if (!problem.isEmpty()) {
+        *error = shown + QStringLiteral("：") + problem;
+        return false;
+    }
+    QString readProblem;
+    if (!readBounded(path, kMaxResourceBytes, bytes, &readProblem)) {
+        *error = shown + QStringLiteral("：") + readProblem;
+        return false;
+    }
+    return true;
+}
+
+QString ReportTemplate::pageError(const QString &page)
+{
+    if (page.size() > kMaxPageChars)
+        return QStringLiteral("报表页面太长（超过 %1 M 个字符），请缩小查询范围或简化模板。")
+            .arg(kMaxPageChars >> 20);
+    int depth = 0;
+    for (qsizetype at = page.indexOf(u'<'); at >= 0; at = page.indexOf(u'<', at + 1)) {
+        const bool closing = at + 1 < page.size() && page[at + 1] == u'/';
+        const QStringView tag = QStringView(page).mid(at + (closing ? 2 : 1), 6);
+        if (!tag.startsWith(QLatin1String("table"), Qt::CaseInsensitive) ||
+            (tag.size() == 6 && tag[5].isLetterOrNumber()))
+            continue;
+        depth = closing ? std::max(0, depth - 1) : depth + 1;
+        if (depth > kMaxTableDepth)
+            return QStringLiteral("报表模板的表格嵌套超过了 %1 层，无法排版。").arg(kMaxTableDepth);
+    }
+    return QString();
 }
 
 QStringList ReportTemplate::names(const ReportGridModel &model)
@@ -112,7 +242,14 @@ QString ReportTemplate::render(const QString &templateText, const ReportGridMode
     data.set("totals", totals);
     data.set("count", std::to_string(count));
     WithoutPartials context(&data);
-    return QString::fromStdString(page.render(context));
+    const QString out = QString::fromStdString(page.render(context));
+    const QString problem = pageError(out);
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return QString();
+    }
+    return out;
 }
 
 }  // namespace tavi

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+class QUrl;
 
 namespace tavi {
 
@@ -12,6 +15,10 @@ class ReportGridModel;
 /// `{{/rows}}`, each field by its name as the grid shows it and unformatted under `raw.`), the
 /// column totals under `totals.` and the row count `count`. Values are HTML-escaped; the
 /// template, written by the report's author, is taken as written.
+///
+/// A template and everything its page loads (images, style sheets) are regular files of the
+/// host's "Report" folder, read within size bounds; a page is laid out only when its tables nest
+/// and its length stay within bounds.
 class ReportTemplate
 {
 public:
@@ -22,13 +29,38 @@ public:
         QString userName;
     };
 
+    /// Larger template files are refused unread; a page's template is a few kilobytes.
+    static constexpr qint64 kMaxTemplateBytes = 1024 * 1024;
+    /// Larger images and style sheets are not loaded.
+    static constexpr qint64 kMaxResourceBytes = 16 * 1024 * 1024;
+    /// Tables nested deeper than this are not laid out: each level multiplies the layout's work.
+    static constexpr int kMaxTableDepth = 8;
+    /// Longer pages are not laid out.
+    static constexpr qsizetype kMaxPageChars = 8 * 1024 * 1024;
+
+    /// The templates' folder of a host folder (`SysInfo.AppPath`).
+    static QString folder(const QString &appPath);
+    /// Why a stored template name is no file name of the templates' folder (a path, "..", empty);
+    /// empty when it is one.
+    static QString nameError(const QString &name);
     /// The message for a template file that is not there.
     static QString missingMessage(const QString &path);
-    /// Reads a template file (UTF-8); false when it cannot be read.
-    static bool readFile(const QString &path, QString *text);
+    /// Reads the template `name` of `folder` (UTF-8); false with the message for the user when
+    /// the name is no file name there, the file is missing, not a regular file, or too large.
+    static bool read(const QString &folder, const QString &name, QString *text, QString *error);
+    /// Why the template `name` of `folder` may not be written; empty when it may (a new file, or
+    /// a regular file there).
+    static QString writeError(const QString &folder, const QString &name);
+    /// Reads what a page of `folder` loads by `url`: a relative path or a file URL naming a
+    /// regular file inside the folder, within `kMaxResourceBytes`; false with the reason
+    /// otherwise. Other schemes are refused.
+    static bool readResource(const QString &folder, const QUrl &url, QByteArray *bytes,
+                             QString *error);
+    /// Why a rendered page is not laid out (tables nested too deep, too long); empty when it is.
+    static QString pageError(const QString &page);
 
     /// The page of `templateText` over the grid's rows; empty with `error` set when the template
-    /// cannot be read as Mustache.
+    /// cannot be read as Mustache or the page is refused by `pageError`.
     static QString render(const QString &templateText, const ReportGridModel &model,
                           const Variables &variables, QString *error = nullptr);
     /// The names a template can use: the variables, then each field of the result.

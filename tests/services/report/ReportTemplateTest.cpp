@@ -4,6 +4,13 @@
 #include "services/report/ReportGridModel.h"
 #include "services/report/ReportTemplate.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sys/stat.h>
+
 using namespace tavi;
 
 namespace {
@@ -80,7 +87,154 @@ TEST_F(Template, ABrokenTemplateOrAMissingFileIsNamed)
     EXPECT_EQ(ReportTemplate::missingMessage(QStringLiteral("/app/Report/日报.html")),
               "报表模板文件日报.html不存在，请检查");
     QString text;
-    EXPECT_FALSE(ReportTemplate::readFile(QStringLiteral("/nonexistent/日报.html"), &text));
+    EXPECT_FALSE(ReportTemplate::read(QStringLiteral("/nonexistent"), QStringLiteral("日报.html"),
+                                      &text, &error));
+    EXPECT_EQ(error, "报表模板文件日报.html不存在，请检查");
+}
+
+// Layout work grows with each level of nested tables (50 levels never finished), and with the
+// page's length: such pages are refused with the reason instead.
+TEST_F(Template, DeeplyNestedTablesAndHugePagesAreRefusedWithTheReason)
+{
+    const auto nested = [](int levels) {
+        std::string page;
+        for (int i = 0; i < levels; ++i)
+            page = "<TABLE border=1><tr><td>" + page + "</td></tr></table >";
+        return page;
+    };
+    // Tables left open, then one more for each of the three rows.
+    const auto open = [](int levels) {
+        std::string page;
+        for (int i = 0; i < levels; ++i)
+            page += "<table><tr><td>";
+        return page + "{{#rows}}<table><tr><td>{{/rows}}";
+    };
+    QString error;
+    // Side by side, tables do not nest.
+    for (const std::string &page : {nested(ReportTemplate::kMaxTableDepth),
+                                    nested(8) + nested(8) + "<tables><tablex>", open(5)}) {
+        EXPECT_FALSE(render(page.c_str(), &error).isEmpty());
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    for (const std::string &page :
+         {nested(50), nested(ReportTemplate::kMaxTableDepth + 1), open(6)}) {
+        EXPECT_EQ(render(page.c_str(), &error), QString());
+        EXPECT_EQ(error, "报表模板的表格嵌套超过了 8 层，无法排版。");
+    }
+    const std::string wide(3 * 1024 * 1024, 'x');
+    EXPECT_EQ(render(("{{#rows}}" + wide + "{{/rows}}").c_str(), &error), QString());
+    EXPECT_EQ(error, "报表页面太长（超过 8 M 个字符），请缩小查询范围或简化模板。");
+}
+
+// A host folder: Report/ with a template and a logo, beside the database and the settings with
+// their password, and things in Report/ that are no files to read.
+class TemplateFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(app.path()).mkpath(QStringLiteral("Report")));
+        folder = ReportTemplate::folder(app.path());
+        write(QStringLiteral("Report/日报.html"), "<p>{{OfficeName}}</p>");
+        write(QStringLiteral("Report/logo.png"), "PNG");
+        write(QStringLiteral("pelto.mdb"), "SQLite format 3");
+        write(QStringLiteral("Setting.ini"), "[SysInfo]\nPassWord=secret\n");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(inReport("pipe.html")).constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), inReport("zero.html")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("../pelto.mdb"), inReport("db.html")));
+        ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("sub.html")));
+    }
+    void write(const QString &relative, const QByteArray &bytes)
+    {
+        QFile f(QDir(app.path()).filePath(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString inReport(const char *name) const
+    {
+        return QDir(folder).filePath(QString::fromUtf8(name));
+    }
+
+    QTemporaryDir app;
+    QString folder;
+    QString text;
+    QString error;
+};
+
+TEST_F(TemplateFiles, ATemplateIsARegularFileOfTheReportFolderWithinItsSize)
+{
+    ASSERT_TRUE(ReportTemplate::read(folder, QStringLiteral("日报.html"), &text, &error));
+    EXPECT_EQ(text, "<p>{{OfficeName}}</p>");
+    EXPECT_EQ(ReportTemplate::writeError(folder, QStringLiteral("日报.html")), QString());
+    EXPECT_EQ(ReportTemplate::writeError(folder, QStringLiteral("新模板.html")), QString());
+
+    for (const char *name : {"../pelto.mdb", "../Setting.ini", "/etc/passwd", "..", "", " ",
+                             "Report/日报.html", "..\\Setting.ini"}) {
+        SCOPED_TRACE(name);
+        text.clear();
+        EXPECT_FALSE(ReportTemplate::read(folder, QString::fromUtf8(name), &text, &error));
+        EXPECT_EQ(error, QStringLiteral("报表模板文件名“") + QString::fromUtf8(name) +
+                             QStringLiteral(
+                                 "”无效：模板只能是 Report 文件夹中的一个文件名，不能带路径。"));
+        EXPECT_EQ(text, QString());
+        EXPECT_EQ(ReportTemplate::writeError(folder, QString::fromUtf8(name)), error);
+    }
+    for (const auto &[name, reason] :
+         {std::pair{"pipe.html", "不是普通文件"}, std::pair{"sub.html", "不是普通文件"},
+          std::pair{"zero.html", "不在 Report 文件夹中"},
+          std::pair{"db.html", "不在 Report 文件夹中"}}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ReportTemplate::read(folder, QString::fromUtf8(name), &text, &error));
+        const QString expected =
+            QStringLiteral("报表模板文件") + QString::fromUtf8(name) + QString::fromUtf8(reason);
+        EXPECT_EQ(error, expected + QStringLiteral("，不能使用。"));
+        EXPECT_EQ(ReportTemplate::writeError(folder, QString::fromUtf8(name)),
+                  expected + QStringLiteral("，不能保存。"));
+    }
+    write(QStringLiteral("Report/big.html"), QByteArray(ReportTemplate::kMaxTemplateBytes, 'x'));
+    EXPECT_TRUE(ReportTemplate::read(folder, QStringLiteral("big.html"), &text, &error));
+    write(QStringLiteral("Report/big.html"),
+          QByteArray(ReportTemplate::kMaxTemplateBytes + 1, 'x'));
+    EXPECT_FALSE(ReportTemplate::read(folder, QStringLiteral("big.html"), &text, &error));
+    EXPECT_EQ(error, "报表模板文件big.html大于 1 MB，不能使用。");
+}
+
+TEST_F(TemplateFiles, APageLoadsOnlyRegularFilesOfTheReportFolder)
+{
+    QByteArray bytes;
+    // From any working folder, by its name or its whole path.
+    for (const QUrl &logo :
+         {QUrl(QStringLiteral("logo.png")), QUrl::fromLocalFile(inReport("logo.png"))}) {
+        bytes.clear();
+        EXPECT_TRUE(ReportTemplate::readResource(folder, logo, &bytes, &error))
+            << error.toStdString();
+        EXPECT_EQ(bytes, "PNG");
+    }
+    const QString outside = QStringLiteral("：文件%1不在 Report 文件夹中");
+    for (const auto &[url, reason] :
+         {std::pair{QStringLiteral("file:///etc/shadow"), outside.arg(QStringLiteral("shadow"))},
+          std::pair{QStringLiteral("../Setting.ini"), outside.arg(QStringLiteral("Setting.ini"))},
+          std::pair{QStringLiteral("sub.html/../../pelto.mdb"),
+                    outside.arg(QStringLiteral("pelto.mdb"))},
+          std::pair{QStringLiteral("db.html"), outside.arg(QStringLiteral("db.html"))},
+          std::pair{QStringLiteral("zero.html"), outside.arg(QStringLiteral("zero.html"))},
+          std::pair{QStringLiteral("file:///dev/zero"), outside.arg(QStringLiteral("zero"))},
+          std::pair{QStringLiteral("pipe.html"), QStringLiteral("：文件pipe.html不是普通文件")},
+          std::pair{QStringLiteral("/etc/passwd"),
+                    QStringLiteral("：只能显示 Report 文件夹中的文件")},
+          std::pair{QStringLiteral("http://example.com/logo.png"),
+                    QStringLiteral("：只能显示 Report 文件夹中的文件")}}) {
+        SCOPED_TRACE(url.toStdString());
+        bytes.clear();
+        EXPECT_FALSE(ReportTemplate::readResource(folder, QUrl(url), &bytes, &error));
+        EXPECT_EQ(error, url + reason);
+        EXPECT_TRUE(bytes.isEmpty());
+    }
+    write(QStringLiteral("Report/photo.png"),
+          QByteArray(ReportTemplate::kMaxResourceBytes + 1, 'x'));
+    EXPECT_FALSE(
+        ReportTemplate::readResource(folder, QUrl(QStringLiteral("photo.png")), &bytes, &error));
+    EXPECT_EQ(error, "photo.png：文件photo.png大于 16 MB");
 }
 
 }  // namespace
