@@ -121,9 +121,9 @@ TEST_F(Template, DeeplyNestedTablesAndHugePagesAreRefusedWithTheReason)
         EXPECT_EQ(render(page.c_str(), &error), QString());
         EXPECT_EQ(error, "报表模板的表格嵌套超过了 8 层，无法排版。");
     }
-    const std::string wide(3 * 1024 * 1024, 'x');
+    const std::string wide(ReportTemplate::kMaxPageChars / 3 + 1, 'x');
     EXPECT_EQ(render(("{{#rows}}" + wide + "{{/rows}}").c_str(), &error), QString());
-    EXPECT_EQ(error, "报表页面太长（超过 8 M 个字符），请缩小查询范围或简化模板。");
+    EXPECT_EQ(error, "报表页面太长（超过 1 M 个字符），请缩小查询范围或简化模板。");
 }
 
 // A host folder: Report/ with a template and a logo, beside the database and the settings with
