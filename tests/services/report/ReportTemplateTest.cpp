@@ -168,7 +168,10 @@ TEST_F(TemplateFiles, ATemplateIsARegularFileOfTheReportFolderWithinItsSize)
     EXPECT_EQ(ReportTemplate::writeError(folder, QStringLiteral("日报.html")), QString());
     EXPECT_EQ(ReportTemplate::writeError(folder, QStringLiteral("新模板.html")), QString());
 
-    for (const char *name : {"../pelto.mdb", "../Setting.ini", "/etc/passwd", "..", "", " ",
+    EXPECT_FALSE(ReportTemplate::read(folder, QString(), &text, &error));
+    EXPECT_EQ(error, "报表模板文件不存在，请检查");
+    EXPECT_NE(ReportTemplate::writeError(folder, QString()), QString());
+    for (const char *name : {"../pelto.mdb", "../Setting.ini", "/etc/passwd", "..", ".",
                              "Report/日报.html", "..\\Setting.ini"}) {
         SCOPED_TRACE(name);
         text.clear();
