@@ -41,8 +41,10 @@ std::unique_ptr<db::Recordset> select(db::Connection &package, const QString &sq
 }
 
 // Only plain tables are read: a view, a trigger or a virtual table would run the package's own
-// statements (an endless recursive view hangs the host's window) or another module's code.
-void checkObjects(db::Connection &package)
+// statements (an endless recursive view hangs the host's window) or another module's code. The
+// triggers the local engine gives yes/no columns are the package's own, when they are exactly
+// those: `engineTriggers` holds them by name.
+void checkObjects(db::Connection &package, const QHash<QString, QString> &engineTriggers)
 {
     const auto objects =
         select(package, QStringLiteral("select type, name, sql from sqlite_master"));
@@ -50,13 +52,13 @@ void checkObjects(db::Connection &package)
     for (int r = 0; r < objects->recordCount(); ++r) {
         const QString type = objects->valueAt(r, 0).toString();
         const QString name = objects->valueAt(r, 1).toString();
-        const QString sql = objects->valueAt(r, 2).toString().simplified();
+        const QString sql = objects->valueAt(r, 2).toString();
         if (type == QLatin1String("view"))
             throw Refused{QStringLiteral("其中的 %1 是视图，报表文件只能有表。").arg(name)};
-        if (type == QLatin1String("trigger"))
+        if (type == QLatin1String("trigger") && engineTriggers.value(name) != sql)
             throw Refused{QStringLiteral("其中有触发器 %1，报表文件不能有触发器。").arg(name)};
         if (type == QLatin1String("table") &&
-            sql.startsWith(QLatin1String("create virtual"), Qt::CaseInsensitive))
+            sql.simplified().startsWith(QLatin1String("create virtual"), Qt::CaseInsensitive))
             throw Refused{QStringLiteral("其中的 %1 是虚拟表，报表文件只能有普通的表。").arg(name)};
         if (type == QLatin1String("table"))
             tables.insert(name.toLower(), name);
@@ -65,6 +67,21 @@ void checkObjects(db::Connection &package)
         if (!tables.contains(table.name.toLower()))
             throw Refused{QStringLiteral("其中没有表 %1。").arg(table.name)};
     }
+}
+
+// The triggers the local engine makes with the package tables, by name.
+QHash<QString, QString> engineTriggers(const QString &scratchFile)
+{
+    db::Connection shape;
+    shape.openLocal(scratchFile, true);
+    for (const QString &statement : ReportSchema::packageTables())
+        shape.execute(statement);
+    const auto rows =
+        select(shape, QStringLiteral("select name, sql from sqlite_master where type='trigger'"));
+    QHash<QString, QString> triggers;
+    for (int r = 0; r < rows->recordCount(); ++r)
+        triggers.insert(rows->valueAt(r, 0).toString(), rows->valueAt(r, 1).toString());
+    return triggers;
 }
 
 // The rows of one table that belong to the report (all rows of the report list), each value
@@ -290,7 +307,14 @@ bool ReportPackage::read(const QString &fileName, int hostDbType, ReportDefiniti
         text.remove(QStringLiteral(": ") + QFileInfo(copy).absoluteFilePath());
         return text;
     };
+    QHash<QString, QString> ownTriggers;
     db::Connection package;
+    try {
+        ownTriggers = engineTriggers(scratch.filePath(QStringLiteral("shape.qvp")));
+    } catch (const db::DbError &e) {
+        *error = QStringLiteral("无法读取文件[") + fileName + QStringLiteral("]\n") + e.message();
+        return false;
+    }
     try {
         package.openLocal(copy);
     } catch (const db::DbError &e) {
@@ -303,7 +327,7 @@ bool ReportPackage::read(const QString &fileName, int hostDbType, ReportDefiniti
         // Nothing in the file may call a function or write while it is read.
         package.execute(QStringLiteral("PRAGMA trusted_schema=OFF"));
         package.execute(QStringLiteral("PRAGMA query_only=ON"));
-        checkObjects(package);
+        checkObjects(package, ownTriggers);
         *rows = readReport(package, hostDbType);
     } catch (const Refused &r) {
         return refuse(r.reason);

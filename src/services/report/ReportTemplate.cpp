@@ -96,7 +96,8 @@ bool readBounded(const QString &path, qint64 maxBytes, QByteArray *bytes, QStrin
 
 bool ReportTemplate::read(const QString &folder, const QString &name, QString *text, QString *error)
 {
-    *error = nameError(name);
+    // A report without a template name lacks its file.
+    *error = name.trimmed().isEmpty() ? missingMessage(name) : nameError(name);
     if (!error->isEmpty())
         return false;
     const QString path = QDir(folder).filePath(name);

@@ -35,8 +35,9 @@ public:
     static constexpr qint64 kMaxResourceBytes = 16 * 1024 * 1024;
     /// Tables nested deeper than this are not laid out: each level multiplies the layout's work.
     static constexpr int kMaxTableDepth = 8;
-    /// Longer pages are not laid out.
-    static constexpr qsizetype kMaxPageChars = 8 * 1024 * 1024;
+    /// Longer pages are not laid out: about ten thousand rows of a table, whose layout takes
+    /// seconds already.
+    static constexpr qsizetype kMaxPageChars = 1024 * 1024;
 
     /// The templates' folder of a host folder (`SysInfo.AppPath`).
     static QString folder(const QString &appPath);

@@ -327,6 +327,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {QStringLiteral("create trigger wipe after insert on ReportField "
                                 "begin delete from ReportCS; end")},
                 "其中有触发器 wipe，报表文件不能有触发器。"},
+        Hostile{"TriggerUnderTheNameOfTheEngines",
+                {QStringLiteral("drop trigger tavi_bool_ReportField_HJFlag_i"),
+                 QStringLiteral("create trigger tavi_bool_ReportField_HJFlag_i after insert on "
+                                "ReportField begin delete from ReportCS; end")},
+                "其中有触发器 tavi_bool_ReportField_HJFlag_i，报表文件不能有触发器。"},
         Hostile{"VirtualTable",
                 {QStringLiteral("drop table ReportEditField"),
                  QStringLiteral("create virtual table ReportEditField using fts5(ReportID, Title, "
@@ -362,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {QStringLiteral("update ReportField set Width='wide' where Field='房费'")},
                 "表 ReportField 第 3 行的 Width不是整数。"},
         Hostile{"HugeNumber",
-                {QStringLiteral("update ReportField set Width=8.88889e+58")},
+                {QStringLiteral("update ReportField set Width=cast('8.88889e+58' as real)")},
                 "表 ReportField 第 1 行的 Width不是整数。"},
         Hostile{"NumberBeyondTheHostsInteger",
                 {QStringLiteral("update ReportCS set sort=4294967296")},
@@ -371,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {QStringLiteral("update ReportCS set CSName=x'00ff'")},
                 "表 ReportCS 第 1 行的 CSName不是文字。"},
         Hostile{"YesNoOfSeven",
-                {QStringLiteral("update ReportEditField set NoEmpty=7")},
+                {QStringLiteral("drop trigger tavi_bool_ReportEditField_NoEmpty_u"),
+                 QStringLiteral("update ReportEditField set NoEmpty=7")},
                 "表 ReportEditField 第 1 行的 NoEmpty不是是否值（0、1 或 -1）。"}),
     [](const ::testing::TestParamInfo<Hostile> &info) { return std::string(info.param.name); });
 

@@ -121,9 +121,9 @@ TEST_F(Template, DeeplyNestedTablesAndHugePagesAreRefusedWithTheReason)
         EXPECT_EQ(render(page.c_str(), &error), QString());
         EXPECT_EQ(error, "报表模板的表格嵌套超过了 8 层，无法排版。");
     }
-    const std::string wide(3 * 1024 * 1024, 'x');
+    const std::string wide(ReportTemplate::kMaxPageChars / 3 + 1, 'x');
     EXPECT_EQ(render(("{{#rows}}" + wide + "{{/rows}}").c_str(), &error), QString());
-    EXPECT_EQ(error, "报表页面太长（超过 8 M 个字符），请缩小查询范围或简化模板。");
+    EXPECT_EQ(error, "报表页面太长（超过 1 M 个字符），请缩小查询范围或简化模板。");
 }
 
 // A host folder: Report/ with a template and a logo, beside the database and the settings with
@@ -168,7 +168,10 @@ TEST_F(TemplateFiles, ATemplateIsARegularFileOfTheReportFolderWithinItsSize)
     EXPECT_EQ(ReportTemplate::writeError(folder, QStringLiteral("日报.html")), QString());
     EXPECT_EQ(ReportTemplate::writeError(folder, QStringLiteral("新模板.html")), QString());
 
-    for (const char *name : {"../pelto.mdb", "../Setting.ini", "/etc/passwd", "..", "", " ",
+    EXPECT_FALSE(ReportTemplate::read(folder, QString(), &text, &error));
+    EXPECT_EQ(error, "报表模板文件不存在，请检查");
+    EXPECT_NE(ReportTemplate::writeError(folder, QString()), QString());
+    for (const char *name : {"../pelto.mdb", "../Setting.ini", "/etc/passwd", "..", ".",
                              "Report/日报.html", "..\\Setting.ini"}) {
         SCOPED_TRACE(name);
         text.clear();
