@@ -147,6 +147,23 @@ TEST_F(Wizard, PageOneChecksComeInOrderAndNameTheDatabasesReason)
     EXPECT_FALSE(child<QPushButton>(*w, "btnPrior")->isEnabled());
 }
 
+// An author trying a statement that writes: 测试 and the check on 下一步 say why it is refused,
+// and nothing is deleted.
+TEST_F(Wizard, TryingAStatementThatWritesChangesNothing)
+{
+    const QString goods = QStringLiteral("select count(*) from 商品");
+    const int before = scalar(goods);
+    auto w = openNew();
+    setText(*w, "edtTitle", QStringLiteral("清理商品"));
+    setText(*w, "mmoSql", QStringLiteral("delete from 商品 where id<=5"));
+    ui.expectMessage(QStringLiteral("Sql语句错误：这条语句会修改数据"));
+    click(*w, "btnTest");
+    ui.expectMessage(QStringLiteral("Sql语句不正确，请确认\n这条语句会修改数据"));
+    next(*w);
+    EXPECT_EQ(w->page(), TfrmNewReport::PageReport);
+    EXPECT_EQ(scalar(goods), before);
+}
+
 TEST_F(Wizard, CrossTableParametersBecomeTickedPseudoColumnsFirst)
 {
     const auto pseudo = [this](const QStringList &types, bool tickOption) {

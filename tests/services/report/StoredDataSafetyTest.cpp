@@ -5,6 +5,7 @@
 #include "services/db/Recordset.h"
 #include "services/db/SqliteEngine.h"
 #include "services/report/CommandLineValues.h"
+#include "services/report/ListValues.h"
 #include "services/report/ReportGridModel.h"
 #include "services/report/ReportRun.h"
 #include "services/report/ReportStore.h"
@@ -85,6 +86,11 @@ TEST_F(StoredData, TrialRunsAndReportRunsRefuseStatementsThatWrite)
     EXPECT_EQ(count(QStringLiteral("select count(*) from 账单")), bills);
     EXPECT_EQ(count(QStringLiteral("select count(*) from 预订 where 1=0")), 0) << "table kept";
     EXPECT_TRUE(StatementTest::run(session(), QStringLiteral("select * from 商品")).passed());
+
+    // A list source `[SQL:…]` of a parameter, filled as soon as its dialog closes.
+    const int guests = count(QStringLiteral("select count(*) from 客人"));
+    EXPECT_TRUE(readListValues(data.adoConn, QStringLiteral("delete from 客人")).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from 客人")), guests);
 }
 
 // Holds the write lock from another connection until `release` is called (from any thread).
