@@ -347,6 +347,8 @@ std::unique_ptr<ResultTable> SqliteEngine::query(const QString &sql, const QVari
         if (!decl || !fieldKindFromDeclaredType(QString::fromUtf8(decl), &info.kind)) {
             computed[size_t(c)] = true;
             info.kind = FieldKind::Text;
+        } else {
+            info.length = textLengthFromDeclaredType(QString::fromUtf8(decl));
         }
         const char *tableName = sqlite3_column_table_name(s, c);
         const char *originName = sqlite3_column_origin_name(s, c);
