@@ -8,18 +8,21 @@
 #include "services/db/DbError.h"
 #include "services/db/Recordset.h"
 #include "services/report/CategoryTable.h"
+#include "services/report/RecordInputRules.h"
 #include "services/report/RecordValidator.h"
 #include "services/report/ReportColumnBuilder.h"
 #include "services/report/ReportGridModel.h"
 #include "services/report/ReportStore.h"
 #include "tools/CommaText.h"
+#include "ui/AmountEdit.h"
 #include "ui/ButtonEdit.h"
+#include "ui/ColumnLimit.h"
+#include "ui/OptionalDateEdit.h"
 #include "ui/ReportGridView.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -38,12 +41,6 @@ namespace {
 QString inputName(int id)
 {
     return QStringLiteral("QEdt_ZDY") + QString::number(id);
-}
-
-QString amountText(const QVariant &value)
-{
-    return value.isNull() || value.toString().isEmpty() ? QString()
-                                                        : QString::number(value.toDouble(), 'f', 2);
 }
 
 }  // namespace
@@ -84,6 +81,7 @@ TfrmReportEdit::TfrmReportEdit(const RecordEditorRequest &request)
     BuildFields();
     if (request.addMode && !m_categoryField.isEmpty() && request.categoryId > 0)
         setField(m_categoryField, request.categoryId);
+    loadInputs();
 }
 
 QVariant TfrmReportEdit::recordValue(const QString &field) const
@@ -127,109 +125,160 @@ void TfrmReportEdit::BuildFields()
     setFixedSize(m_layout->windowSize());
 }
 
+db::ColumnInfo TfrmReportEdit::columnOf(const QString &field) const
+{
+    const db::Recordset &rs = *m_request.resultSet;
+    const int index = rs.isOpen() ? rs.fieldIndex(field) : -1;
+    return index >= 0 ? rs.field(index) : db::ColumnInfo();
+}
+
+QString TfrmReportEdit::amountFormatOf(const QString &field) const
+{
+    for (const ReportColumnDef &def : ReportStore(session()).allColumns(m_request.reportId)) {
+        if (def.field.compare(field, Qt::CaseInsensitive) == 0 && !def.fieldFormat.isEmpty() &&
+            !def.fieldFormat.contains(QLatin1String("[SQL")))
+            return def.fieldFormat;
+    }
+    return RecordInputRules::defaultAmountFormat();
+}
+
+void TfrmReportEdit::loadInputs()
+{
+    for (const std::function<void()> &load : m_loaders)
+        load();
+}
+
 QWidget *TfrmReportEdit::buildInput(const EditFormLayout::Cell &cell)
 {
     using Input = EditFormLayout::Input;
     const ReportEditField &f = cell.field;
     const QString field = f.field;
-    const QVariant stored = recordValue(field);
-    // A new record starts from the fields' defaults; a record being changed shows its values.
+    // A new record starts from the fields' defaults; every input then shows the record's value.
     const bool fresh = m_request.addMode;
-    const auto initial = [&](const QString &text) {
-        if (fresh && !f.fieldDefault.isEmpty()) {
-            setField(field, f.fieldDefault);
-            return f.fieldDefault;
-        }
-        return text;
+    const bool withDefault = fresh && !f.fieldDefault.isEmpty();
+    const auto shown = [this, field] { return db::Recordset::textOf(recordValue(field)); };
+    const auto load = [this](QWidget *input, std::function<void()> display) {
+        m_loaders.push_back([input, display = std::move(display)] {
+            const QSignalBlocker blocker(input);
+            display();
+        });
     };
     switch (cell.input) {
     case Input::Text:
     case Input::LongText: {
-        auto *edit = new QLineEdit(initial(db::Recordset::textOf(stored)), m_group);
+        if (withDefault)
+            setField(field, f.fieldDefault);
+        auto *edit = new QLineEdit(m_group);
+        ColumnLimit::attach(edit, columnOf(field));
         connect(edit, &QLineEdit::textChanged, this,
-                [this, field](const QString &text) { setField(field, text); });
+                [this, field, edit] { setField(field, edit->text()); });
+        load(edit, [edit, shown] { edit->setText(shown()); });
         return edit;
     }
-    case Input::Amount:
+    case Input::Amount: {
+        auto *edit = new AmountEdit(m_group);
+        edit->setDisplayFormat(amountFormatOf(field));
+        connect(edit, &AmountEdit::valueEdited, this,
+                [this, field](const QVariant &value) { setField(field, value); });
+        load(edit, [this, edit, field] { edit->setValue(recordValue(field)); });
+        return edit;
+    }
     case Input::Number: {
         auto *edit = new QLineEdit(m_group);
-        edit->setText(cell.input == Input::Amount ? amountText(stored)
-                                                  : db::Recordset::textOf(stored));
-        if (cell.input == Input::Amount) {
-            // Digits and a decimal point only; other keys are dropped.
-            edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral(R"([0-9]*\.?[0-9]{0,2})")), edit));
-            edit->setMaxLength(9);
-            edit->setAlignment(Qt::AlignRight);
-        } else {
-            edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral(R"(-?[0-9]*\.?[0-9]*)")), edit));
-        }
-        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
-            setField(field, text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
+        const db::ColumnInfo column = columnOf(field);
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral(R"(-?[0-9]*\.?[0-9]*)")), edit));
+        if (column.kind == db::FieldKind::Integer)
+            edit->setToolTip(QStringLiteral("整数"));
+        // What is typed reaches the record as it is; a fraction for an integer column is refused
+        // on saving, never rounded or cut.
+        connect(edit, &QLineEdit::textChanged, this, [this, field, edit, column] {
+            QString error;
+            const QVariant value =
+                RecordInputRules::number(QString(), edit->text(), column, &error);
+            bool number = false;
+            const double typed = edit->text().toDouble(&number);
+            setField(field, error.isEmpty() ? value : number ? QVariant(typed) : QVariant());
         });
+        load(edit, [edit, shown] { edit->setText(shown()); });
         return edit;
     }
     case Input::Memo: {
-        auto *memo = new QPlainTextEdit(initial(db::Recordset::textOf(stored)), m_group);
+        if (withDefault)
+            setField(field, f.fieldDefault);
+        auto *memo = new QPlainTextEdit(m_group);
+        ColumnLimit::attach(memo, columnOf(field));
+        QStringList tip{QStringLiteral("Enter 跳到下一项，Ctrl+Enter 或 Shift+Enter 换行")};
+        if (!memo->toolTip().isEmpty())
+            tip.prepend(memo->toolTip());
+        memo->setToolTip(tip.join(u'\n'));
+        memo->installEventFilter(this);
         connect(memo, &QPlainTextEdit::textChanged, this,
                 [this, field, memo] { setField(field, memo->toPlainText()); });
+        load(memo, [memo, shown] { memo->setPlainText(shown()); });
         return memo;
     }
     case Input::Date: {
-        auto *date = new QDateEdit(m_group);
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        date->setCalendarPopup(true);
-        date->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-        const QDateTime value = stored.toDateTime();
-        date->setDate(value.isValid() ? value.date() : QDate::currentDate());
-        connect(date, &QDateEdit::dateChanged, this,
-                [this, field](const QDate &d) { setField(field, QDateTime(d, QTime(0, 0))); });
+        auto *date = new OptionalDateEdit(m_group);
+        connect(date, &OptionalDateEdit::valueEdited, this,
+                [this, field](const QVariant &value) { setField(field, value); });
+        load(date, [this, date, field] { date->setValue(recordValue(field)); });
         return date;
     }
     case Input::DropDown: {
+        if (withDefault)
+            setField(field, f.fieldDefault);
         auto *combo = new QComboBox(m_group);
         combo->addItems(CommaText::split(ResolveListItems(f.fieldValue)));
-        combo->setCurrentIndex(combo->findText(initial(db::Recordset::textOf(stored))));
         connect(combo, &QComboBox::currentTextChanged, this,
                 [this, field](const QString &text) { setField(field, text); });
+        load(combo, [combo, shown] { combo->setCurrentIndex(combo->findText(shown())); });
         return combo;
     }
     case Input::Radio: {
+        if (withDefault)
+            setField(field, f.fieldDefault);
         auto *box = new QWidget(m_group);
         auto *buttons = new QButtonGroup(box);
+        buttons->setExclusive(false);
         const QStringList items = f.fieldValue.split(u'\n', Qt::SkipEmptyParts);
-        const QString chosen = fresh ? f.fieldDefault : db::Recordset::textOf(stored);
         for (int i = 0; i < items.size() && i < 16; ++i) {
             auto *radio = new QRadioButton(items[i].trimmed(), box);
             radio->setGeometry(70 * i, 8, 68, 20);
-            radio->setChecked(items[i].trimmed() == chosen);
             buttons->addButton(radio, i);
         }
-        if (fresh && !chosen.isEmpty())
-            setField(field, chosen);
         // The chosen item is written to the field, so what the user picks is kept.
-        connect(buttons, &QButtonGroup::idClicked, this,
-                [this, field, items](int i) { setField(field, items[i].trimmed()); });
+        connect(buttons, &QButtonGroup::idClicked, this, [this, field, items, buttons](int i) {
+            for (QAbstractButton *b : buttons->buttons())
+                b->setChecked(buttons->id(b) == i);
+            setField(field, items[i].trimmed());
+        });
+        load(box, [buttons, shown] {
+            const QString chosen = shown();
+            for (QAbstractButton *b : buttons->buttons())
+                b->setChecked(b->text() == chosen);
+        });
         return box;
     }
     case Input::Check: {
-        auto *check = new QCheckBox(f.title, m_group);
-        const bool ticked = fresh ? f.fieldDefault == QStringLiteral("是")
-                                  : !stored.isNull() && stored.toInt() != 0;
-        check->setChecked(ticked);
         if (fresh)
-            setField(field, ticked);
+            setField(field, f.fieldDefault == QStringLiteral("是"));
+        auto *check = new QCheckBox(f.title, m_group);
         connect(check, &QCheckBox::toggled, this, [this, field](bool on) { setField(field, on); });
+        load(check, [this, check, field] {
+            const QVariant stored = recordValue(field);
+            check->setChecked(!stored.isNull() && stored.toDouble() != 0);
+        });
         return check;
     }
     case Input::Button:
     case Input::File: {
         auto *edit = new ButtonEdit(m_group);
-        edit->setText(db::Recordset::textOf(stored));
+        ColumnLimit::attach(edit, columnOf(field));
         edit->setProperty("tag", f.id);
         connect(edit, &QLineEdit::textChanged, this,
-                [this, field](const QString &text) { setField(field, text); });
+                [this, field, edit] { setField(field, edit->text()); });
+        load(edit, [edit, shown] { edit->setText(shown()); });
         if (cell.input == Input::File) {
             m_fileNameField = f.fieldDefault;
             connect(edit, &ButtonEdit::buttonClicked, this, [this, field, edit] {
@@ -269,12 +318,13 @@ QWidget *TfrmReportEdit::buildInput(const EditFormLayout::Cell &cell)
                 pending.insert(pending.end(), children.rbegin(), children.rend());
             }
         }
-        const int current = m_request.addMode ? m_request.categoryId : stored.toInt();
-        combo->setCurrentIndex(combo->findData(current));
         connect(combo, &QComboBox::activated, this, [this, field, combo](int index) {
             const int id = combo->itemData(index).toInt();
             if (id != 0)
                 setField(field, id);
+        });
+        load(combo, [this, combo, field] {
+            combo->setCurrentIndex(combo->findData(recordValue(field).toInt()));
         });
         return combo;
     }
@@ -352,8 +402,39 @@ void TfrmReportEdit::btnDetailDelClick()
     }
 }
 
+QString TfrmReportEdit::inputError(int *fieldId) const
+{
+    using Input = EditFormLayout::Input;
+    for (const ReportEditField &f : m_fields) {
+        const Input input = EditFormLayout::inputOf(f.lx, f.fieldValue);
+        QWidget *widget = m_group->findChild<QWidget *>(inputName(f.id));
+        QString error;
+        if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            if (input == Input::Number)
+                RecordInputRules::number(f.title, edit->text(), columnOf(f.field), &error);
+            else if (input != Input::Amount)
+                error = RecordInputRules::tooLong(f.title, edit->text(), columnOf(f.field));
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget)) {
+            error = RecordInputRules::tooLong(f.title, memo->toPlainText(), columnOf(f.field));
+        }
+        if (!error.isEmpty()) {
+            *fieldId = f.id;
+            return error;
+        }
+    }
+    return QString();
+}
+
 void TfrmReportEdit::btnSaveClick()
 {
+    int badField = 0;
+    const QString inputProblem = inputError(&badField);
+    if (!inputProblem.isEmpty()) {
+        MsgInfo(this, inputProblem);
+        if (QWidget *input = m_group->findChild<QWidget *>(inputName(badField)))
+            input->setFocus();
+        return;
+    }
     QHash<int, QString> texts;
     for (const ReportEditField &f : m_fields) {
         const auto input = EditFormLayout::inputOf(f.lx, f.fieldValue);
@@ -376,12 +457,56 @@ void TfrmReportEdit::btnSaveClick()
     }
     try {
         rs.post();
+    } catch (const db::RowConflictError &e) {
+        // The typed values stay; the user may look at what the other user saved instead.
+        if (e.gone() || !rs.hasField(QStringLiteral("id")))
+            MsgInfo(this, e.message());
+        else if (MsgAsk(this, e.message() + QStringLiteral("\n\n要重新读取这条记录吗？选“是”显示"
+                                                           "其他用户保存的内容（放弃您输入的内"
+                                                           "容），选“否”保留您输入的内容。")))
+            reloadRecord();
+        return;
     } catch (const db::DbError &e) {
         MsgInfo(this, e.message());
         return;
     }
     m_saved = true;
     accept();
+}
+
+void TfrmReportEdit::reloadRecord()
+{
+    db::Recordset &rs = *m_request.resultSet;
+    try {
+        if (!rs.refreshRow()) {
+            MsgInfo(this, QStringLiteral("这条记录已被其他用户删除。"));
+            reject();
+            return;
+        }
+        rs.edit();
+    } catch (const db::DbError &e) {
+        MsgInfo(this, e.message());
+        return;
+    }
+    loadInputs();
+}
+
+bool TfrmReportEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    // In a memo, as everywhere in the form, Enter moves on; Ctrl+Enter or Shift+Enter breaks
+    // the line.
+    if (event->type() == QEvent::KeyPress) {
+        auto *memo = qobject_cast<QPlainTextEdit *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (memo && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+                memo->insertPlainText(QStringLiteral("\n"));
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(watched, event);
 }
 
 void TfrmReportEdit::discard()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/db/ColumnInfo.h"
 #include "services/report/EditFormLayout.h"
 #include "services/report/ReportDefinition.h"
 #include "ui/BaseFrm.h"
@@ -7,6 +8,8 @@
 
 #include <QHash>
 #include <QList>
+#include <functional>
+#include <vector>
 
 class QGroupBox;
 class QPushButton;
@@ -43,12 +46,21 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildFields();
     QWidget *buildInput(const EditFormLayout::Cell &cell);
     void setField(const QString &field, const QVariant &value);
     QVariant recordValue(const QString &field) const;
+    db::ColumnInfo columnOf(const QString &field) const;
+    QString amountFormatOf(const QString &field) const;
+    /// Shows the record's values in every input.
+    void loadInputs();
+    /// The first input whose text its column cannot store, with the reason.
+    QString inputError(int *fieldId) const;
+    /// Shows the record as now stored, after someone else changed it.
+    void reloadRecord();
     QWidget *buildDetail(const EditFormLayout::Cell &cell);
     void btnDetailAddClick();
     void btnDetailDelClick();
@@ -61,6 +73,7 @@ private:
     QPushButton *m_btnCancel = nullptr;
     QString m_categoryField;
     QString m_fileNameField;
+    std::vector<std::function<void()>> m_loaders;
     bool m_saved = false;
     QString m_detailReportName;
     int m_detailReportId = 0;

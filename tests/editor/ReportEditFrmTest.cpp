@@ -4,8 +4,10 @@
 #include "services/report/ReportGridModel.h"
 #include "ui/ReportGridView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +45,26 @@ protected:
             .toInt();
     }
     QString products() { return scalar(QStringLiteral("select count(*) from 商品")); }
+    template <typename T = QLineEdit>
+    T *inputOf(QDialog &d, const char *field)
+    {
+        auto *found =
+            d.findChild<T *>(QStringLiteral("QEdt_ZDY") + QString::number(fieldId(field)));
+        EXPECT_NE(found, nullptr) << field;
+        return found;
+    }
+    static void focus(QWidget *w, bool in)
+    {
+        QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut);
+        QApplication::sendEvent(w, &event);
+    }
+    // The first product, the record "修改" opens.
+    QString firstProduct(const char *column)
+    {
+        return scalar(QStringLiteral("select ifnull(%1, '<null>') from 商品 where id=(select "
+                                     "min(id) from 商品)")
+                          .arg(QString::fromUtf8(column)));
+    }
     void press(TfrmReportShow &w, const char *button)
     {
         child<QAbstractButton>(w, QString::fromLatin1(button))->click();
@@ -188,6 +210,160 @@ TEST_F(RecordEditor, ASelectionListAddsThroughItsBaseDataReport)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from 商品 where 名称='果盘'")), "1");
     EXPECT_EQ(w->resultSet().recordCount(), shown + 1) << "the list shows the new record";
     EXPECT_TRUE(child<QPushButton>(*open(QStringLiteral("客人选择")), "btnSelAdd")->isHidden());
+}
+
+// Another workstation changed the record while the dialog was open: the save is refused with the
+// typed values kept, and the user may read the record again and then save over it.
+TEST_F(RecordEditor, ARecordChangedElsewhereIsNotOverwrittenAndCanBeReadAgain)
+{
+    auto w = open(QStringLiteral("商品资料"));
+    w->grid()->setCurrentRow(0);
+    db::Connection other;
+    other.openLocal(QDir(work.path()).filePath(QStringLiteral("pelto.mdb")));
+    ui.expectModal([&](QDialog &d) {
+        auto &editor = static_cast<TfrmReportEdit &>(d);
+        QLineEdit *price = inputOf(d, "单价");
+        QLineEdit *barcode = inputOf(d, "条码");
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("99"));
+        other.execute(
+            QStringLiteral("update 商品 set 单价=50, 条码='690' where id=(select "
+                           "min(id) from 商品)"));
+        ui.expectQuestion(QStringLiteral("这条记录在您读取之后已被其他用户修改"), false);
+        editor.btnSaveClick();
+        EXPECT_EQ(price->text(), QStringLiteral("99")) << "the typed value stays";
+        EXPECT_EQ(d.result(), 0) << "the dialog stays open";
+        EXPECT_EQ(firstProduct("单价"), QStringLiteral("50"));
+
+        ui.expectQuestion(QStringLiteral("要重新读取这条记录吗"), true);
+        editor.btnSaveClick();
+        EXPECT_EQ(price->text(), QStringLiteral("50.00"));
+        EXPECT_EQ(barcode->text(), QStringLiteral("690"));
+        EXPECT_EQ(w->resultSet().state(), db::Recordset::State::Edit);
+
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("77"));
+        editor.btnSaveClick();
+        return d.result();
+    });
+    press(*w, "btnEdit");
+    EXPECT_EQ(firstProduct("单价"), QStringLiteral("77"));
+    EXPECT_EQ(firstProduct("条码"), QStringLiteral("690")) << "the other user's change is kept";
+}
+
+// An amount shows every digit in the report's format, a NULL date shows nothing (not today), and
+// each stores what it shows, in both modes.
+TEST_F(RecordEditor, AmountsAndDatesShowTheStoredValueAndStoreWhatTheyShow)
+{
+    data.adoConn.execute(
+        QStringLiteral("update 商品 set 单价=1234567.89 where id=(select min(id) from 商品)"));
+    auto w = open(QStringLiteral("商品资料"));
+    w->grid()->setCurrentRow(0);
+    ui.expectModal([&](QDialog &d) {
+        QLineEdit *price = inputOf(d, "单价");
+        auto *date = inputOf<QDateEdit>(d, "上架日期");
+        EXPECT_EQ(price->text(), QStringLiteral("1,234,567.89")) << "in the column's format";
+        focus(price, true);
+        EXPECT_EQ(price->text(), QStringLiteral("1234567.89")) << "every digit while editing";
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("2345678.91"));
+        focus(price, false);
+        EXPECT_EQ(price->text(), QStringLiteral("2,345,678.91"));
+        EXPECT_TRUE(date->text().trimmed().isEmpty()) << date->text().toStdString();
+        static_cast<TfrmReportEdit &>(d).btnSaveClick();
+        return d.result();
+    });
+    press(*w, "btnEdit");
+    EXPECT_EQ(firstProduct("单价"), QStringLiteral("2345678.91"));
+    EXPECT_EQ(firstProduct("上架日期"), QStringLiteral("<null>"));
+
+    ui.expectModal([&](QDialog &d) {
+        auto *date = inputOf<QDateEdit>(d, "上架日期");
+        date->setDate(QDate(2024, 5, 1));
+        EXPECT_EQ(date->text(), QStringLiteral("2024-05-01"));
+        static_cast<TfrmReportEdit &>(d).btnSaveClick();
+        return d.result();
+    });
+    press(*w, "btnEdit");
+    EXPECT_EQ(firstProduct("上架日期"), QStringLiteral("2024-05-01"));
+
+    ui.expectModal([&](QDialog &d) {
+        EXPECT_TRUE(inputOf<QDateEdit>(d, "上架日期")->text().trimmed().isEmpty());
+        EXPECT_TRUE(inputOf(d, "单价")->text().isEmpty());
+        inputOf(d, "名称")->insert(QStringLiteral("无日期"));
+        static_cast<TfrmReportEdit &>(d).btnSaveClick();
+        return d.result();
+    });
+    press(*w, "btnAdd");
+    EXPECT_EQ(scalar(QStringLiteral("select ifnull(上架日期, '<null>') from 商品 where "
+                                    "名称='无日期'")),
+              QStringLiteral("<null>"));
+}
+
+// A fraction for an integer column and a text longer than its column are refused on saving with
+// the field named; typing stops at the column's length with the limit shown; nothing is cut at
+// Qt's 32,767 characters.
+TEST_F(RecordEditor, NumbersAndTextsAreCheckedAgainstTheirColumn)
+{
+    data.adoConn.execute(QStringLiteral("alter table 商品 add 说明 memo"));
+    data.adoConn.execute(QStringLiteral("insert into ReportEditField(ReportID, Title, Field, LX, "
+                                        "SortID) values(?, '说明', '说明', '长文本型', 99)"),
+                         {reportId(QStringLiteral("商品资料"))});
+    const QString stored(60, u'名');
+    data.adoConn.execute(
+        QStringLiteral("update 商品 set 名称=? where id=(select min(id) from 商品)"), {stored});
+    auto w = open(QStringLiteral("商品资料"));
+    w->grid()->setCurrentRow(0);
+    const QString big(100000, u'x');
+    ui.expectModal([&](QDialog &d) {
+        auto &editor = static_cast<TfrmReportEdit &>(d);
+        QLineEdit *name = inputOf(d, "名称");
+        QLineEdit *stock = inputOf(d, "库存");
+        EXPECT_EQ(name->text(), stored) << "a stored text is shown whole";
+        EXPECT_EQ(name->toolTip(), QStringLiteral("最多50个字符"));
+        QTest::keyClicks(stock, QStringLiteral("-7.53"));
+        ui.expectMessage(QStringLiteral("商品名称最多50个字符，现在是60个，请改短后再保存"));
+        editor.btnSaveClick();
+        name->clear();
+        name->insert(QString(70, u'新'));
+        EXPECT_EQ(name->text(), QString(50, u'新')) << "typing stops at the column's length";
+        ui.expectMessage(QStringLiteral("库存只能是整数，请重新输入"));
+        editor.btnSaveClick();
+        EXPECT_EQ(firstProduct("库存"), QStringLiteral("<null>"));
+        stock->clear();
+        QTest::keyClicks(stock, QStringLiteral("-7"));
+        inputOf(d, "说明")->insert(big);
+        editor.btnSaveClick();
+        return d.result();
+    });
+    press(*w, "btnEdit");
+    EXPECT_EQ(firstProduct("库存"), QStringLiteral("-7"));
+    EXPECT_EQ(firstProduct("名称"), QString(50, u'新'));
+    EXPECT_EQ(firstProduct("length(说明)"), QStringLiteral("100000"));
+}
+
+// Enter in a memo moves on as everywhere in the form; Ctrl+Enter and Shift+Enter break the line.
+TEST_F(RecordEditor, EnterInAMemoMovesOnAndCtrlEnterBreaksTheLine)
+{
+    auto w = open(QStringLiteral("商品资料"));
+    w->grid()->setCurrentRow(0);
+    ui.expectModal([&](QDialog &d) {
+        auto *memo = inputOf<QPlainTextEdit>(d, "备注");
+        memo->clear();
+        QTest::keyClicks(memo, QStringLiteral("a"));
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClick(memo, Qt::Key_Enter);
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("a"));
+        QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(memo, QStringLiteral("b"));
+        QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(memo, QStringLiteral("c"));
+        EXPECT_EQ(w->resultSet().state(), db::Recordset::State::Edit) << "Enter never saves";
+        static_cast<TfrmReportEdit &>(d).btnSaveClick();
+        return d.result();
+    });
+    press(*w, "btnEdit");
+    EXPECT_EQ(firstProduct("备注"), QStringLiteral("a\nb\nc"));
 }
 
 }  // namespace

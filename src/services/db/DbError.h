@@ -34,6 +34,20 @@ private:
     Cause m_cause;
 };
 
+/// A write through a result set found its row changed or deleted by someone else since it was
+/// read; nothing was written.
+class RowConflictError : public DbError
+{
+public:
+    RowConflictError(const QString &message, bool gone) : DbError(message), m_gone(gone) {}
+
+    /// The row no longer exists (rather than holding other values).
+    bool gone() const noexcept { return m_gone; }
+
+private:
+    bool m_gone;
+};
+
 /// A statement stopped on request (see `Engine::setProgress`).
 class CancelledError : public DbError
 {

@@ -83,6 +83,20 @@ bool fieldKindFromDeclaredType(const QString &declaredType, FieldKind *kind)
     return false;
 }
 
+int textLengthFromDeclaredType(const QString &declaredType)
+{
+    FieldKind kind = FieldKind::Integer;
+    if (!fieldKindFromDeclaredType(declaredType, &kind) || kind != FieldKind::Text)
+        return 0;
+    const qsizetype open = declaredType.indexOf(u'(');
+    const qsizetype close = declaredType.indexOf(u')', open + 1);
+    if (open < 0 || close < 0)
+        return 0;
+    bool ok = false;
+    const int length = declaredType.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
+    return ok && length > 0 ? length : 0;
+}
+
 QString fieldKindName(FieldKind kind)
 {
     switch (kind) {

@@ -21,6 +21,10 @@ enum class FieldKind
 /// Recognises the Jet, SQL Server and SQLite spellings.
 bool fieldKindFromDeclaredType(const QString &declaredType, FieldKind *kind);
 
+/// The length a declared text type allows ("varchar(50)": 50); 0 for "max", other types and
+/// types without a length.
+int textLengthFromDeclaredType(const QString &declaredType);
+
 /// Short lower-case name of a kind, for messages and command output.
 QString fieldKindName(FieldKind kind);
 

@@ -647,11 +647,21 @@ void OdbcEngine::Private::describe(SQLHSTMT stmt, SQLSMALLINT count, ResultTable
 
         // The declared name tells SQL Server's money from other decimals, but not nvarchar(max)
         // from nvarchar(50), and its "timestamp" is a binary row version.
-        if (isBinaryType(sqlType) ||
-            !fieldKindFromDeclaredType(columnText(stmt, c, SQL_DESC_TYPE_NAME), &info.kind))
+        const QString typeName = columnText(stmt, c, SQL_DESC_TYPE_NAME);
+        if (isBinaryType(sqlType) || !fieldKindFromDeclaredType(typeName, &info.kind))
             info.kind = kindForSqlType(sqlType);
         else if (info.kind == FieldKind::Text && kindForSqlType(sqlType) == FieldKind::LongText)
             info.kind = FieldKind::LongText;
+        info.rowVersion = isBinaryType(sqlType) &&
+                          (typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0 ||
+                           typeName.compare(QLatin1String("rowversion"), Qt::CaseInsensitive) == 0);
+        // SQL Server's char and varchar count bytes of the database's code page, not characters.
+        const bool narrow = sqlType == SQL_CHAR || sqlType == SQL_VARCHAR;
+        if (info.kind == FieldKind::Text && size > 0 && size <= 8000 &&
+            (narrow || sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR)) {
+            info.length = int(size);
+            info.lengthInBytes = narrow && dialect == Dialect::SqlServer;
+        }
 
         SQLLEN flag = SQL_FALSE;
         if (SQL_SUCCEEDED(

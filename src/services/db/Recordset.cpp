@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "RowFilter.h"
 #include "TextCollation.h"
+#include "Transaction.h"
 #include "tools/DisplayFormat.h"
 
 #include <QRegularExpression>
@@ -454,17 +455,19 @@ void Recordset::setValue(int column, const QVariant &value)
     Q_EMIT rowChanged(m_pos);
 }
 
+QVariant Recordset::storedParam(const QVariant &value) const
+{
+    if (value.metaType().id() == QMetaType::Bool)
+        return QVariant(value.toBool() ? m_connection->engine().trueValue() : 0);
+    return value;
+}
+
 void Recordset::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     resolveBaseColumns();
     Engine &engine = m_connection->engine();
-    const auto stored = [&](const QVariant &v) -> QVariant {
-        if (v.metaType().id() == QMetaType::Bool)
-            return QVariant(v.toBool() ? engine.trueValue() : 0);
-        return v;
-    };
     const int rowId = m_editRow;
 
     if (m_state == State::Insert) {
@@ -476,7 +479,7 @@ void Recordset::post()
             if (i == m_autoColumn)
                 continue;
             columns << m_baseColumn[size_t(i)];
-            values << stored(m_table->column(i).value(rowId));
+            values << storedParam(m_table->column(i).value(rowId));
         }
         int autoColumn = m_autoColumn;
         if (autoColumn < 0 && m_keyColumn >= 0 && m_table->column(m_keyColumn).isNull(rowId))
@@ -486,6 +489,7 @@ void Recordset::post()
                              autoColumn >= 0 ? m_baseColumn[size_t(autoColumn)] : QString());
         if (autoColumn >= 0 && newId.isValid())
             m_table->column(autoColumn).setValue(rowId, newId);
+        rereadWritten(rowId);
     } else {
         QStringList sets;
         QVariantList params;
@@ -493,40 +497,209 @@ void Recordset::post()
             if (!m_changed[size_t(i)] || m_baseColumn[size_t(i)].isEmpty())
                 continue;
             sets << Engine::quoteIdentifier(m_baseColumn[size_t(i)]) + QStringLiteral("=?");
-            params << stored(m_table->column(i).value(rowId));
+            params << storedParam(m_table->column(i).value(rowId));
         }
         if (!sets.isEmpty()) {
-            QStringList where;
-            if (m_keyColumn >= 0 && m_saved[m_keyColumn].isValid()) {
-                where << Engine::quoteIdentifier(m_baseColumn[size_t(m_keyColumn)]) +
-                             QStringLiteral("=?");
-                params << m_saved[m_keyColumn];
-            } else {
-                for (int i = 0; i < m_table->columnCount(); ++i) {
-                    if (m_baseColumn[size_t(i)].isEmpty())
-                        continue;
-                    const QString col = Engine::quoteIdentifier(m_baseColumn[size_t(i)]);
-                    if (!m_saved[i].isValid()) {
-                        where << col + QStringLiteral(" IS NULL");
-                    } else {
-                        where << col + QStringLiteral("=?");
-                        params << stored(m_saved[i]);
-                    }
-                }
-            }
-            const QString sql =
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                    .arg(Engine::quoteIdentifier(m_baseTable), sets.join(QStringLiteral(", ")),
-                         where.join(QStringLiteral(" AND ")));
-            if (engine.execute(sql, params) == 0)
-                throw DbError(
-                    QStringLiteral("无法为更新定位行。一些值可能已在最后一次读取后已更改。"));
+            writeOneRow(
+                QStringLiteral("UPDATE %1 SET %2")
+                    .arg(Engine::quoteIdentifier(m_baseTable), sets.join(QStringLiteral(", "))),
+                params, m_saved, false);
+            rereadWritten(rowId);
         }
     }
     m_state = State::Browse;
     m_editRow = -1;
     m_saved.clear();
     Q_EMIT rowChanged(indexOfRow(rowId));
+}
+
+std::vector<int> Recordset::baseColumns() const
+{
+    std::vector<int> columns;
+    for (int i = 0; i < m_table->columnCount(); ++i) {
+        if (!m_baseColumn[size_t(i)].isEmpty())
+            columns.push_back(i);
+    }
+    return columns;
+}
+
+std::unique_ptr<ResultTable> Recordset::storedRow(const QVariant &key,
+                                                  const std::vector<int> &columns) const
+{
+    QStringList names;
+    for (int i : columns)
+        names << Engine::quoteIdentifier(m_baseColumn[size_t(i)]);
+    return m_connection->engine().query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+            .arg(names.join(QStringLiteral(", ")), Engine::quoteIdentifier(m_baseTable),
+                 Engine::quoteIdentifier(m_baseColumn[size_t(m_keyColumn)])),
+        {key});
+}
+
+bool Recordset::sameValue(const QVariant &a, const QVariant &b, FieldKind kind)
+{
+    const bool nullA = !a.isValid() || a.isNull();
+    const bool nullB = !b.isValid() || b.isNull();
+    if (nullA || nullB)
+        return nullA == nullB;
+    if (kind == FieldKind::Boolean)
+        return (a.toDouble() != 0 || a.toBool()) == (b.toDouble() != 0 || b.toBool());
+    if (isNumericKind(kind) && kind != FieldKind::Integer) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return std::abs(x - y) <= 1e-9 + std::abs(x) * 1e-12;
+    }
+    return a == b;
+}
+
+Recordset::RowMatch Recordset::matchOf(const QVariantList &read) const
+{
+    RowMatch match;
+    match.keyed = m_keyColumn >= 0 && read[m_keyColumn].isValid() && !read[m_keyColumn].isNull();
+    if (match.keyed) {
+        match.where << Engine::quoteIdentifier(m_baseColumn[size_t(m_keyColumn)]) +
+                           QStringLiteral("=?");
+        match.params << read[m_keyColumn];
+    }
+    for (int i : baseColumns()) {
+        if (m_table->info(i).rowVersion && read[i].isValid() && !read[i].isNull()) {
+            match.where << Engine::quoteIdentifier(m_baseColumn[size_t(i)]) + QStringLiteral("=?");
+            match.params << read[i];
+            match.unchecked.clear();
+            return match;
+        }
+    }
+    for (int i : baseColumns()) {
+        if (match.keyed && i == m_keyColumn)
+            continue;
+        const QString column = Engine::quoteIdentifier(m_baseColumn[size_t(i)]);
+        const QVariant &v = read[i];
+        if (!v.isValid() || v.isNull()) {
+            match.where << column + QStringLiteral(" IS NULL");
+            continue;
+        }
+        const FieldKind kind = m_table->info(i).kind;
+        // Long texts and binary values do not compare in a statement on every server; they are
+        // compared on the client.
+        if (kind == FieldKind::LongText || v.metaType().id() == QMetaType::QByteArray) {
+            if (match.keyed)
+                match.unchecked.push_back(i);
+        } else if (kind == FieldKind::Boolean) {
+            match.where << column + (sameValue(v, true, kind) ? QStringLiteral(" <> 0")
+                                                              : QStringLiteral(" = 0"));
+        } else if (isNumericKind(kind) && kind != FieldKind::Integer) {
+            // A float read back through a driver may differ from the stored one in its last bit.
+            const double d = v.toDouble();
+            const double slack = 1e-9 + std::abs(d) * 1e-12;
+            match.where << column + QStringLiteral(" BETWEEN ? AND ?");
+            match.params << d - slack << d + slack;
+        } else {
+            match.where << column + QStringLiteral("=?");
+            match.params << storedParam(v);
+        }
+    }
+    return match;
+}
+
+void Recordset::checkStoredRow(const QVariantList &read, const std::vector<int> &columns,
+                               bool deleting) const
+{
+    const std::unique_ptr<ResultTable> stored = storedRow(read[m_keyColumn], columns);
+    if (stored->rowCount() == 0)
+        throw RowConflictError(deleting
+                                   ? QStringLiteral("这条记录已被其他用户删除。")
+                                   : QStringLiteral("这条记录已被其他用户删除，您的修改没有保存。"),
+                               true);
+    for (size_t p = 0; p < columns.size(); ++p) {
+        const int i = columns[p];
+        if (!sameValue(stored->column(int(p)).value(0), read[i], m_table->info(i).kind))
+            throw RowConflictError(
+                deleting
+                    ? QStringLiteral("这条记录在您读取之后已被其他用户修改，没有删除。")
+                    : QStringLiteral("这条记录在您读取之后已被其他用户修改，您的修改没有保存。"),
+                false);
+    }
+}
+
+void Recordset::writeOneRow(const QString &head, const QVariantList &headParams,
+                            const QVariantList &read, bool deleting)
+{
+    Engine &engine = m_connection->engine();
+    const RowMatch match = matchOf(read);
+    if (match.where.isEmpty())
+        throw DbError(deleting ? QStringLiteral("无法确定要删除的行。")
+                               : QStringLiteral("无法确定要修改的行。"));
+    // Undone as a whole unless exactly this one row was written.
+    Transaction transaction(*m_connection);
+    if (!match.unchecked.empty())
+        checkStoredRow(read, match.unchecked, deleting);
+    qint64 rows =
+        engine.execute(head + QStringLiteral(" WHERE ") + match.where.join(QStringLiteral(" AND ")),
+                       headParams + match.params);
+    if (rows == 0 && match.keyed) {
+        // The statement compares values as the database spells them; another program may have
+        // spelt an equal value otherwise (a date without its time). Only a real change refuses.
+        checkStoredRow(read, baseColumns(), deleting);
+        rows = engine.execute(head + QStringLiteral(" WHERE ") + match.where.first(),
+                              headParams + QVariantList{match.params.first()});
+    }
+    if (rows == 0)
+        throw RowConflictError(
+            QStringLiteral("找不到这条记录：它在您读取之后已被其他用户修改或删除，"
+                           "什么也没有改变。"),
+            false);
+    if (rows > 1)
+        throw DbError(
+            QStringLiteral("表“%1”中有 %2 条记录与这条记录完全相同，无法区分要%3的是哪一条，"
+                           "什么也没有改变。")
+                .arg(m_baseTable)
+                .arg(rows)
+                .arg(deleting ? QStringLiteral("删除") : QStringLiteral("修改")));
+    transaction.commit();
+}
+
+void Recordset::rereadWritten(int rowId)
+{
+    if (m_keyColumn < 0 || m_table->column(m_keyColumn).isNull(rowId))
+        return;
+    // What the database made of the row (defaults, triggers, a new row version) is what the next
+    // write compares with.
+    const std::vector<int> columns = baseColumns();
+    try {
+        const std::unique_ptr<ResultTable> stored =
+            storedRow(m_table->column(m_keyColumn).value(rowId), columns);
+        if (stored->rowCount() != 1)
+            return;
+        for (size_t p = 0; p < columns.size(); ++p)
+            m_table->column(columns[p]).setValue(rowId, stored->column(int(p)).value(0));
+    } catch (const DbError &) {
+        // The write is done; the row keeps what was written, and a later write that finds it
+        // changed says so.
+    }
+}
+
+bool Recordset::refreshRow()
+{
+    const int rowId = currentRowId();
+    if (m_state == State::Insert)
+        return false;
+    resolveBaseColumns();
+    if (m_keyColumn < 0 || m_table->column(m_keyColumn).isNull(rowId))
+        throw DbError(
+            QStringLiteral("表“%1”没有 id 字段，无法重新读取这条记录。").arg(m_baseTable));
+    cancel();
+    const std::vector<int> columns = baseColumns();
+    const std::unique_ptr<ResultTable> stored =
+        storedRow(m_table->column(m_keyColumn).value(rowId), columns);
+    if (stored->rowCount() == 0) {
+        m_deleted[size_t(rowId)] = true;
+        removeRowFromViews(rowId);
+        return false;
+    }
+    for (size_t p = 0; p < columns.size(); ++p)
+        m_table->column(columns[p]).setValue(rowId, stored->column(int(p)).value(0));
+    Q_EMIT rowChanged(indexOfRow(rowId));
+    return true;
 }
 
 void Recordset::cancel()
@@ -579,37 +752,8 @@ void Recordset::deleteRow()
         cancel();
     const int rowId = currentRowId();
     resolveBaseColumns();
-    Engine &engine = m_connection->engine();
-    QStringList where;
-    QVariantList params;
-    const auto stored = [&](const QVariant &v) -> QVariant {
-        if (v.metaType().id() == QMetaType::Bool)
-            return QVariant(v.toBool() ? engine.trueValue() : 0);
-        return v;
-    };
-    if (m_keyColumn >= 0 && !m_table->column(m_keyColumn).isNull(rowId)) {
-        where << Engine::quoteIdentifier(m_baseColumn[size_t(m_keyColumn)]) + QStringLiteral("=?");
-        params << m_table->column(m_keyColumn).value(rowId);
-    } else {
-        for (int i = 0; i < m_table->columnCount(); ++i) {
-            if (m_baseColumn[size_t(i)].isEmpty())
-                continue;
-            const QString col = Engine::quoteIdentifier(m_baseColumn[size_t(i)]);
-            if (m_table->column(i).isNull(rowId)) {
-                where << col + QStringLiteral(" IS NULL");
-            } else {
-                where << col + QStringLiteral("=?");
-                params << stored(m_table->column(i).value(rowId));
-            }
-        }
-    }
-    if (where.isEmpty())
-        throw DbError(QStringLiteral("无法确定要删除的行。"));
-    const QString sql =
-        QStringLiteral("DELETE FROM %1 WHERE %2")
-            .arg(Engine::quoteIdentifier(m_baseTable), where.join(QStringLiteral(" AND ")));
-    if (engine.execute(sql, params) == 0)
-        throw DbError(QStringLiteral("无法为删除定位行。一些值可能已在最后一次读取后已更改。"));
+    writeOneRow(QStringLiteral("DELETE FROM %1").arg(Engine::quoteIdentifier(m_baseTable)), {},
+                originalValuesOf(rowId), true);
     m_deleted[size_t(rowId)] = true;
     removeRowFromViews(rowId);
 }

@@ -27,7 +27,9 @@ struct SortItem
 /// Navigation, bookmarks, sort and filter work on the fetched rows without asking the database
 /// again. Rows of a statement that selects from one table can be appended, edited and deleted;
 /// a post writes the change through to that table by its key column `id` (or, without one, by
-/// every original value). Views follow through the signals.
+/// every original value). A write reaches exactly one row, and only while that row still holds
+/// the values that were read (or its row version); otherwise nothing is written and the write
+/// fails. Views follow through the signals.
 class Recordset : public QObject
 {
     Q_OBJECT
@@ -133,12 +135,17 @@ public:
     void setValue(const QString &name, const QVariant &value);
     void setValue(int column, const QVariant &value);
     /// Writes the pending append or edit through to the base table; throws `DbError` and stays
-    /// in the edit state when the database refuses it.
+    /// in the edit state when the database refuses it or the write would reach more than one
+    /// row, `RowConflictError` when someone else changed or deleted the row since it was read.
     void post();
     /// Discards a pending append or edit.
     void cancel();
-    /// Deletes the current row from the base table and from the result.
+    /// Deletes the current row from the base table and from the result; fails as `post` does.
     void deleteRow();
+    /// Discards a pending edit and reads the current row again from the base table by its `id`;
+    /// false, and the row leaves the result, when it no longer exists. Throws `DbError` for a
+    /// table without `id`.
+    bool refreshRow();
 
     /// The one table writes go to, from the statement and the column origins.
     QString baseTable() const;
@@ -173,6 +180,26 @@ private:
     void removeRowFromViews(int rowId);
     void resolveBaseColumns();
     QVariantList originalValuesOf(int rowId) const;
+
+    // Where a write finds its row: by key and the values read, or by key and row version.
+    struct RowMatch
+    {
+        bool keyed = false;
+        QStringList where;
+        QVariantList params;
+        std::vector<int> unchecked;  // read columns compared on the client instead
+    };
+    QVariant storedParam(const QVariant &value) const;
+    std::vector<int> baseColumns() const;
+    RowMatch matchOf(const QVariantList &read) const;
+    static bool sameValue(const QVariant &a, const QVariant &b, FieldKind kind);
+    std::unique_ptr<ResultTable> storedRow(const QVariant &key,
+                                           const std::vector<int> &columns) const;
+    void checkStoredRow(const QVariantList &read, const std::vector<int> &columns,
+                        bool deleting) const;
+    void writeOneRow(const QString &head, const QVariantList &headParams, const QVariantList &read,
+                     bool deleting);
+    void rereadWritten(int rowId);
     void emitCurrent();
 
     Connection *m_connection = nullptr;

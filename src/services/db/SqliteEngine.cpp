@@ -439,6 +439,8 @@ std::unique_ptr<ResultTable> SqliteEngine::runQuery(const QString &sql, const QV
         if (!decl || !fieldKindFromDeclaredType(QString::fromUtf8(decl), &info.kind)) {
             computed[size_t(c)] = true;
             info.kind = FieldKind::Text;
+        } else {
+            info.length = textLengthFromDeclaredType(QString::fromUtf8(decl));
         }
         const char *tableName = sqlite3_column_table_name(s, c);
         const char *originName = sqlite3_column_origin_name(s, c);

@@ -73,6 +73,9 @@ TEST_P(RecordsetOnEngine, ReadsKindsAndValuesByNameIgnoringCase)
     EXPECT_EQ(rs->field(2).kind, FieldKind::DateTime);
     EXPECT_EQ(rs->field(3).kind, FieldKind::Currency);
     EXPECT_EQ(rs->field(4).kind, FieldKind::Boolean);
+    EXPECT_EQ(rs->field(1).length, 20) << "a text input is limited by its column";
+    EXPECT_FALSE(rs->field(1).lengthInBytes);
+    EXPECT_EQ(rs->field(2).length, 0);
     EXPECT_EQ(rs->recordCount(), 6);
     EXPECT_EQ(rs->asString(QStringLiteral("NAME")), QStringLiteral("张三"));
     EXPECT_EQ(rs->asDateTime(QStringLiteral("Rq")), QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
@@ -354,6 +357,180 @@ TEST_P(RecordsetOnEngine, TableWithoutIdIsMatchedByEveryOriginalValue)
     q->setValue(QStringLiteral("csmc"), QStringLiteral("c"));
     q->post();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from xtcs")), QStringLiteral("2"));
+}
+
+// Without an id two identical rows cannot be told apart: a write that would reach both is undone
+// and refused, and a write that reaches none is an error too.
+TEST_P(RecordsetOnEngine, AWriteThatWouldReachSeveralRowsChangesNothing)
+{
+    conn.execute(QStringLiteral("create table xtcs(csmc varchar(50), zfcs varchar(50))"));
+    for (const char *row : {"('a', '1')", "('a', '1')", "('b', null)"})
+        conn.execute(QStringLiteral("insert into xtcs values") + QLatin1String(row));
+    const auto q = conn.openQuery(QStringLiteral("select * from xtcs"));
+    const QString rows = QStringLiteral(
+        "select group_concat(csmc || ifnull(zfcs, '-'), ',') "
+        "from (select * from xtcs order by 1, 2)");
+
+    q->setValue(QStringLiteral("zfcs"), QStringLiteral("2"));
+    try {
+        q->post();
+        FAIL() << "a change that reaches two rows was posted";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("2 条记录与这条记录完全相同")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("什么也没有改变")));
+    }
+    EXPECT_EQ(q->state(), Recordset::State::Edit) << "the typed value is kept";
+    EXPECT_EQ(scalar(rows), QStringLiteral("a1,a1,b-"));
+    q->cancel();
+
+    EXPECT_THROW(q->deleteRow(), DbError);
+    EXPECT_EQ(scalar(rows), QStringLiteral("a1,a1,b-"));
+    EXPECT_EQ(q->recordCount(), 3) << "the row stays in the result";
+
+    // The row that is unique is reached, also by its NULL.
+    q->last();
+    q->setValue(QStringLiteral("csmc"), QStringLiteral("c"));
+    q->post();
+    EXPECT_EQ(scalar(rows), QStringLiteral("a1,a1,c-"));
+    q->deleteRow();
+    EXPECT_EQ(scalar(rows), QStringLiteral("a1,a1"));
+
+    // A row another program removed meanwhile is not silently "saved".
+    conn.execute(QStringLiteral("delete from xtcs"));
+    q->first();
+    q->setValue(QStringLiteral("zfcs"), QStringLiteral("3"));
+    EXPECT_THROW(q->post(), RowConflictError);
+    q->cancel();
+    EXPECT_THROW(q->deleteRow(), RowConflictError);
+}
+
+// Two workstations on one file: a save over a row the other one changed after it was read is
+// refused, whichever column the other one changed, and the row can be read again.
+TEST_P(RecordsetOnEngine, ARowChangedElsewhereIsNotOverwritten)
+{
+    conn.execute(QStringLiteral("alter table guest add notes text"));
+    Connection other;
+    m_db.open(other, GetParam());
+    const auto fresh = [&] { return conn.openQuery(QStringLiteral("select * from guest")); };
+
+    const struct
+    {
+        const char *change;
+        int row;
+    } changes[] = {
+        {"update guest set name='张三丰' where id=1", 1},
+        {"update guest set je=300.51 where id=1", 1},
+        {"update guest set vip=0 where id=1", 1},
+        {"update guest set rq='2026-12-01 10:00:01' where id=1", 1},
+        {"update guest set je=1 where id=6", 6},
+        {"update guest set notes='x' where id=1", 1},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.change);
+        rs = fresh();
+        rs->setPosition(c.row - 1);
+        other.execute(QString::fromUtf8(c.change));
+        const QString stored = scalar(QStringLiteral("select ifnull(name,'') || '|' || "
+                                                     "ifnull(je,'') from guest where id=%1")
+                                          .arg(c.row));
+        rs->setValue(QStringLiteral("name"), QStringLiteral("mine"));
+        try {
+            rs->post();
+            ADD_FAILURE() << "the later save overwrote the other change";
+        } catch (const RowConflictError &e) {
+            EXPECT_FALSE(e.gone());
+            EXPECT_TRUE(e.message().contains(QStringLiteral("已被其他用户修改")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(rs->state(), Recordset::State::Edit);
+        EXPECT_EQ(rs->asString(QStringLiteral("name")), QStringLiteral("mine"));
+        EXPECT_EQ(scalar(QStringLiteral("select ifnull(name,'') || '|' || ifnull(je,'') from "
+                                        "guest where id=%1")
+                             .arg(c.row)),
+                  stored);
+        rs->cancel();
+        EXPECT_THROW(rs->deleteRow(), RowConflictError);
+        EXPECT_TRUE(rs->refreshRow());
+        rs->setValue(QStringLiteral("name"), QStringLiteral("mine"));
+        rs->post();
+        EXPECT_EQ(scalar(QStringLiteral("select name from guest where id=%1").arg(c.row)),
+                  QStringLiteral("mine"));
+    }
+
+    // Gone meanwhile: told so, and reading it again takes it out of the result.
+    rs = fresh();
+    other.execute(QStringLiteral("delete from guest where id=1"));
+    rs->setValue(QStringLiteral("je"), 5);
+    try {
+        rs->post();
+        ADD_FAILURE() << "a deleted row was saved";
+    } catch (const RowConflictError &e) {
+        EXPECT_TRUE(e.gone());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("已被其他用户删除")));
+    }
+    EXPECT_FALSE(rs->refreshRow());
+    EXPECT_EQ(rs->recordCount(), 5);
+}
+
+// Values another program spelled otherwise (a date without its time, a true stored as 1 or -1)
+// are the values that were read: saving over them is no conflict.
+TEST_P(RecordsetOnEngine, EqualValuesSpelledOtherwiseAreNoConflict)
+{
+    conn.execute(
+        QStringLiteral("insert into guest(name, rq, je, vip) "
+                       "values('other', '2026-12-05', 12.25, 1)"));
+    conn.execute(
+        QStringLiteral("insert into guest(name, rq, je, vip) "
+                       "values('other2', '2026-12-05 08:00:00.000', 0.1, -1)"));
+    rs = conn.openQuery(QStringLiteral("select * from guest where name like 'other%'"));
+    for (rs->first(); !rs->eof(); rs->next()) {
+        rs->setValue(QStringLiteral("name"), QString(rs->asString(QStringLiteral("name")) + u'!'));
+        rs->post();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from guest where name like 'other%!'")),
+              QStringLiteral("2"));
+}
+
+// Where the table has a row version, it is the one criterion besides the key, and never written.
+TEST_P(RecordsetOnEngine, ARowVersionDecidesWhetherTheRowChanged)
+{
+    conn.execute(
+        QStringLiteral("create table room(id integer primary key, no varchar(10), "
+                       "notes text, ver integer)"));
+    conn.execute(QStringLiteral("insert into room(no, notes, ver) values('101', 'a', 1)"));
+    const auto versioned = [&] {
+        std::unique_ptr<ResultTable> t = conn.engine().query(QStringLiteral("select * from room"));
+        t->info(t->indexOf(QStringLiteral("ver"))).rowVersion = true;
+        auto q = std::make_unique<Recordset>(&conn);
+        q->setSql(QStringLiteral("select * from room"));
+        q->open(std::move(t));
+        return q;
+    };
+    auto q = versioned();
+    conn.execute(QStringLiteral("update room set ver=2"));
+    q->setValue(QStringLiteral("no"), QStringLiteral("102"));
+    EXPECT_THROW(q->post(), RowConflictError);
+    q->cancel();
+
+    conn.execute(QStringLiteral("update room set ver=1"));
+    q = versioned();
+    conn.execute(QStringLiteral("update room set notes='b'"));
+    q->setValue(QStringLiteral("no"), QStringLiteral("102"));
+    q->post();
+    EXPECT_EQ(scalar(QStringLiteral("select no || notes || ver from room")),
+              QStringLiteral("102b1"));
+
+    // The version the database gave the row on a write is the one the next write compares with.
+    conn.execute(
+        QStringLiteral("create trigger bump after update of no, notes on room "
+                       "begin update room set ver = ver + 1 where id = new.id; end"));
+    q->setValue(QStringLiteral("no"), QStringLiteral("103"));
+    q->post();
+    q->setValue(QStringLiteral("no"), QStringLiteral("104"));
+    q->post();
+    EXPECT_EQ(scalar(QStringLiteral("select no || notes || ver from room")),
+              QStringLiteral("104b3"));
 }
 
 TEST_P(RecordsetOnEngine, ViewsAreToldOfEveryChange)
