@@ -401,8 +401,25 @@ void TfrmReport::btnImportClick()
     }
     if (!MsgAsk(this, ReportPackageSummary::text(rows)))
         return;
+    // The host opens a report by its title: two of one title would leave one unreachable.
+    int replaceId = 0;
+    const ReportDefinition same = store.findByTitle(rows.report.title);
+    if (same.found) {
+        const QString other = store.unusedTitle(rows.report.title);
+        if (MsgAsk(this, QStringLiteral("已有名为“%1”的报表，主程序按标题只能打开其中一个。\n"
+                                        "导入为“%2”吗？\n（选“否”可以改为替换原有的报表）")
+                             .arg(rows.report.title, other))) {
+            rows.report.title = other;
+        } else if (MsgAsk(this, QStringLiteral("用导入的报表替换原有的“%1”吗？\n"
+                                               "原有报表的设置将被导入的设置代替。")
+                                    .arg(rows.report.title))) {
+            replaceId = same.id;
+        } else {
+            return;
+        }
+    }
     int newId = 0;
-    if (!ReportPackage::add(std::move(rows), store, category, &newId, &error)) {
+    if (!ReportPackage::add(std::move(rows), store, category, &newId, &error, replaceId)) {
         MsgWarning(this, error);
         return;
     }

@@ -253,8 +253,17 @@ bool TfrmNewReport::checkPage(Page page)
             return refuse(QStringLiteral("报表标题不能为空，请重新输入"), m_title);
         if (m_category->currentText().trimmed().isEmpty())
             return refuse(QStringLiteral("报表类别不能为空，请重新输入"), m_category);
+        if (!titleIsFree())
+            return false;
         if (m_sql->toPlainText().trimmed().isEmpty())
             return refuse(QStringLiteral("SQL语句不能为空，请重新输入"), m_sql);
+        if (const QString twice =
+                WizardRules::duplicatePlaceholder(ParamList::placeholders(m_params));
+            !twice.isEmpty())
+            return refuse(
+                QStringLiteral("查询参数%1重复：一个占位符只能属于一个参数，请删除或修改其中一个")
+                    .arg(twice),
+                m_params);
         if (!testStatement(false))
             return refuse(QStringLiteral("Sql语句不正确，请确认\n") + m_test.error(), m_sql);
         return true;
@@ -591,16 +600,28 @@ void TfrmNewReport::paramSelectionChanged()
     m_paramDown->setEnabled(at >= 0 && at < m_params->topLevelItemCount() - 1);
 }
 
+bool TfrmNewReport::titleIsFree()
+{
+    const ReportStore store(session());
+    const QString title = m_title->text();
+    const ReportDefinition same = store.findByTitle(title);
+    if (!same.found || (!m_isNew && same.id == m_reportId))
+        return true;
+    // The host opens a report by its title and would only ever reach one of the two.
+    const QString other = store.unusedTitle(title);
+    if (MsgAsk(this, QStringLiteral("已有名为“%1”的报表，主程序按标题只能打开其中一个。\n"
+                                    "改名为“%2”吗？\n（选“否”回到标题，自己修改）")
+                         .arg(title, other))) {
+        m_title->setText(other);
+        return true;
+    }
+    m_title->setFocus();
+    return false;
+}
+
 void TfrmNewReport::refreshConditions()
 {
     const QList<ReportParam> list = params();
-    QList<ReportParam> panel;
-    for (const ReportParam &p : list) {
-        if (!p.isCrossTable() && !p.isCategorySource())
-            panel << p;
-    }
-    // Composed the way a run with untouched inputs would compose it.
-    const CommandLineValues defaults(panel);
     db::Connection &connection = session().dm->adoConn;
     for (int i = 0; i < list.size(); ++i) {
         const ReportParam &p = list[i];
@@ -610,11 +631,14 @@ void TfrmNewReport::refreshConditions()
         } else if (p.isCategorySource()) {
             shown = QStringLiteral("（分类列表）");
         } else {
+            // Each row composes its own parameter alone, the way a run with untouched inputs
+            // would compose it.
             ReportDefinition probe;
             probe.found = true;
             probe.sql = p.csValue;
+            const CommandLineValues defaults({p});
             QueryComposer composer(
-                probe, panel, defaults, QString(),
+                probe, {p}, defaults, QString(),
                 [&connection](const QString &sql) { return readListValues(connection, sql); });
             const ComposedQuery composed = composer.ComposeSql();
             shown = composed.error.isEmpty() ? composed.sql.trimmed() : composed.error;

@@ -87,6 +87,8 @@ private:
     void loadDefinition();
 
     bool checkPage(Page page);
+    /// Whether no other report has the title, after offering a free one when another has it.
+    bool titleIsFree();
     Left leavePage(Page page);
     void buildFieldList();
     void buildColumnGrid();

@@ -164,7 +164,7 @@ void TfrmReportCS::btnOKClick()
     m_default->clear();
     m_sql->clear();
     m_listText->clear();
-    m_placeholder->setText(QStringLiteral("{%1}").arg(m_list->topLevelItemCount() + 1));
+    m_placeholder->setText(WizardRules::nextPlaceholder(ParamList::placeholders(m_list)));
     applyTypeRule();
     m_name->setFocus();
 }

@@ -433,5 +433,56 @@ TEST_F(Centre, ImportShowsWhatItWillAddAndAddsOnlyOnYes)
     EXPECT_EQ(scalar(count), before + 1);
 }
 
+// The host opens a report by its title: an import never leaves two of one title unless asked to
+// keep both under different names.
+TEST_F(Centre, ImportingATitleThatExistsRenamesReplacesOrCancels)
+{
+    auto w = open();
+    selectTitle(*w, QStringLiteral("客人资料查询"));
+    const int original = w->currentReport()->id;
+    const QString file = QDir(work.path()).filePath(QStringLiteral("同名.QVP"));
+    QString error;
+    ASSERT_TRUE(ReportPackage::exportReport(store(), original, file, &error))
+        << error.toStdString();
+    {
+        db::Connection package;
+        package.openLocal(file);
+        package.execute(QStringLiteral("update ReportList set BH='新版'"));
+    }
+    ASSERT_TRUE(w->selectTag(categoryTag("综合报表")));
+    const QString count = QStringLiteral("select count(*) from ReportList");
+    const int before = scalar(count);
+    const auto import = [&] {
+        ui.expectOpenFile(file).expectQuestion(QStringLiteral("确定要导入这个报表吗？"), true);
+    };
+
+    import();
+    ui.expectQuestion(QStringLiteral("导入为“客人资料查询(2)”吗"), false)
+        .expectQuestion(QStringLiteral("替换原有的“客人资料查询”"), false);
+    click(*w, "btnImport");
+    ui.verify();
+    EXPECT_EQ(scalar(count), before);
+
+    import();
+    ui.expectQuestion(QStringLiteral("导入为“客人资料查询(2)”吗"), true)
+        .expectMessage(QStringLiteral("导入报表成功"));
+    click(*w, "btnImport");
+    ui.verify();
+    EXPECT_EQ(scalar(count), before + 1);
+    EXPECT_EQ(w->currentReport()->title, QStringLiteral("客人资料查询(2)"));
+
+    import();
+    ui.expectQuestion(QStringLiteral("导入为“客人资料查询(3)”吗"), false)
+        .expectQuestion(QStringLiteral("替换原有的“客人资料查询”"), true)
+        .expectMessage(QStringLiteral("导入报表成功"));
+    click(*w, "btnImport");
+    ui.verify();
+    EXPECT_EQ(scalar(count), before + 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ReportList where title='客人资料查询' "
+                                    "and BH='新版' and id=%1")
+                         .arg(original)),
+              1);
+}
+
 }  // namespace
 }  // namespace tavi::test

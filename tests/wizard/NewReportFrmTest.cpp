@@ -34,6 +34,8 @@ TEST_F(Wizard, ANewOrdinaryReportIsWalkedCheckedAndStored)
     EXPECT_EQ(params->topLevelItem(1)->text(0), QStringLiteral("{2}"));
     // Each parameter shows the condition its default adds.
     EXPECT_EQ(params->topLevelItem(0)->text(6), QStringLiteral("and 姓名 like '%张%'"));
+    EXPECT_EQ(params->topLevelItem(1)->text(6), QStringLiteral("（无条件）"))
+        << "the second parameter has no default: it adds nothing, whatever the first one holds";
 
     // The statement is tested with both placeholders removed; its first rows are shown.
     ui.expectMessage(QStringLiteral("Sql语句正确"));
@@ -162,6 +164,43 @@ TEST_F(Wizard, TryingAStatementThatWritesChangesNothing)
     next(*w);
     EXPECT_EQ(w->page(), TfrmNewReport::PageReport);
     EXPECT_EQ(scalar(goods), before);
+}
+
+// A definition holding one placeholder twice (made by an older version) is not stored again:
+// the second parameter would never be used.
+TEST_F(Wizard, APlaceholderUsedTwiceIsRefusedBeforeAnythingIsStored)
+{
+    auto w = openNew();
+    setText(*w, "edtTitle", QStringLiteral("客人查询"));
+    setText(*w, "mmoSql", QStringLiteral("select id, 姓名 from 客人 where 1=1 {1}"));
+    addParam(*w, QStringLiteral("姓名"), QStringLiteral("文本型"),
+             QStringLiteral(" and 姓名 like '%{1}%'"));
+    addParam(*w, QStringLiteral("证件号"), QStringLiteral("文本型"),
+             QStringLiteral(" and 证件号 = '{1}'"));
+    child<QTreeWidget>(*w, "lsvCS")->topLevelItem(1)->setText(0, QStringLiteral("{1}"));
+    ui.expectMessage(QStringLiteral("查询参数{1}重复"));
+    next(*w);
+    EXPECT_EQ(w->page(), TfrmNewReport::PageReport);
+}
+
+// The host opens a report by its title, so a second report of one title is offered a free one.
+TEST_F(Wizard, ATitleAnotherReportHasIsOfferedAFreeOne)
+{
+    auto w = openNew();
+    setText(*w, "edtTitle", QStringLiteral("客人资料查询"));
+    setText(*w, "mmoSql", QStringLiteral("select id, 姓名 from 客人"));
+    ui.expectQuestion(QStringLiteral("改名为“客人资料查询(2)”吗"), false);
+    next(*w);
+    EXPECT_EQ(w->page(), TfrmNewReport::PageReport);
+    ui.expectQuestion(QStringLiteral("改名为“客人资料查询(2)”吗"), true);
+    next(*w);
+    EXPECT_EQ(w->page(), TfrmNewReport::PageFields);
+    EXPECT_EQ(child<QLineEdit>(*w, "edtTitle")->text(), QStringLiteral("客人资料查询(2)"));
+
+    // A changed report keeps its own title without a question.
+    auto change = openWizard(reportId("客人资料查询"));
+    next(*change);
+    EXPECT_EQ(change->page(), TfrmNewReport::PageFields);
 }
 
 TEST_F(Wizard, CrossTableParametersBecomeTickedPseudoColumnsFirst)

@@ -21,6 +21,24 @@ protected:
     }
 };
 
+// After the first parameters were deleted, adding two in a row never hands out one in use.
+TEST_F(WizardDialogs, ContinuingToAddNeverRepeatsAPlaceholder)
+{
+    QTreeWidget list;
+    addItem(list, "{3}");
+    TfrmReportCS dialog(&list, nullptr);
+    child<QCheckBox>(dialog, "chkNext")->setChecked(true);
+    for (const char *name : {"姓名", "房号"}) {
+        setText(dialog, "edtName", QString::fromUtf8(name));
+        dialog.btnOKClick();
+    }
+    QStringList placeholders;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        placeholders << list.topLevelItem(i)->text(0);
+    EXPECT_EQ(placeholders, (QStringList{"{3}", "{1}", "{2}"}));
+    EXPECT_EQ(child<QLineEdit>(dialog, "edtCS")->text(), QStringLiteral("{4}"));
+}
+
 TEST_F(WizardDialogs, ParameterDialogNumbersAddsContinuesAndChangesInPlace)
 {
     QTreeWidget list;

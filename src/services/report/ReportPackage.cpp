@@ -341,13 +341,13 @@ bool ReportPackage::read(const QString &fileName, int hostDbType, ReportDefiniti
 }
 
 bool ReportPackage::add(ReportDefinitionRows rows, ReportStore &host, int categoryId, int *newId,
-                        QString *error)
+                        QString *error, int replaceId)
 {
     if (host.categoryName(categoryId).isEmpty()) {
         *error = QStringLiteral("报表类别[%1]不存在！").arg(categoryId);
         return false;
     }
-    rows.report.id = 0;
+    rows.report.id = replaceId;
     rows.report.category = categoryId;
     rows.report.mxReportName.clear();
     rows.report.addReportName.clear();

@@ -34,9 +34,9 @@ public:
     static bool read(const QString &fileName, int hostDbType, ReportDefinitionRows *rows,
                      QString *error);
     /// Adds a report read from a package to a category of the host as a new report, in one
-    /// transaction.
+    /// transaction; with `replaceId` it takes that report's place (its id kept) instead.
     static bool add(ReportDefinitionRows rows, ReportStore &host, int categoryId, int *newId,
-                    QString *error);
+                    QString *error, int replaceId = 0);
     /// `read`, then `add`.
     static bool importReport(const QString &fileName, ReportStore &host, int categoryId, int *newId,
                              QString *error);

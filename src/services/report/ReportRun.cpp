@@ -85,9 +85,8 @@ ReportRun::Outcome ReportRun::run(db::Recordset &result)
         m_error = QStringLiteral("报表“%1”没有查询语句，查询没有执行。").arg(m_def.title);
         return Outcome::Failed;
     }
-    m_error = sqlConditionError(m_preFilter, m_session.SysInfo.DbType == 0
-                                                 ? SqlDialect::Jet
-                                                 : SqlDialect::TransactSql);
+    m_error = sqlConditionError(
+        m_preFilter, m_session.SysInfo.DbType == 0 ? SqlDialect::Jet : SqlDialect::TransactSql);
     if (!m_error.isEmpty())
         return Outcome::Failed;
     db::Connection &connection = m_session.dm->adoConn;
@@ -96,8 +95,6 @@ ReportRun::Outcome ReportRun::run(db::Recordset &result)
     });
     composer.setCategory(m_category);
     const ComposedQuery composed = composer.ComposeSql();
-    m_conditionText = composed.conditionText;
-    m_summary = composed.summaryBarText();
     if (!composed.error.isEmpty()) {
         m_error = composed.error;
         return Outcome::Failed;
@@ -144,6 +141,10 @@ ReportRun::Outcome ReportRun::run(db::Recordset &result)
         return Outcome::Failed;
     }
     m_selectionFlags = std::move(freshFlags);
+    // Only rows that ran change the condition line: a refused or cancelled run leaves the
+    // previous rows, and the printout must not name conditions they were not read under.
+    m_conditionText = composed.conditionText;
+    m_summary = composed.summaryBarText();
     result.close();
     result.setSql(s);
     result.open(std::move(rows));

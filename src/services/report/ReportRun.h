@@ -63,6 +63,7 @@ public:
     const QString &composedSql() const { return m_composed; }
     /// The statement handed to the database in the last run.
     const QString &finalSql() const { return m_final; }
+    /// The condition line of the last run that ran: a refused or cancelled run keeps it.
     const QString &conditionText() const { return m_conditionText; }
     const QString &summaryBarText() const { return m_summary; }
     /// One unticked flag per row of the last run of a multi-selection list.

@@ -312,6 +312,16 @@ QStringList ReportStore::reportTitles(int typeCode) const
     return titles;
 }
 
+QString ReportStore::unusedTitle(const QString &title) const
+{
+    for (int n = 2;; ++n) {
+        const QString suffix = QStringLiteral("(%1)").arg(n);
+        const QString candidate = title.left(50 - suffix.size()) + suffix;
+        if (!findByTitle(candidate).found)
+            return candidate;
+    }
+}
+
 bool ReportStore::saveLayout(int reportId, const QList<LayoutColumn> &columns, QString *error)
 {
     if (reportId <= 0)

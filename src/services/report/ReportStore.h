@@ -81,6 +81,9 @@ public:
     int storedFieldWidth(const QString &field) const;
     /// Titles of the reports of a type code, in table order.
     QStringList reportTitles(int typeCode) const;
+    /// `title` followed by "(2)", "(3)" … as the first that no report has, within the title's
+    /// 50 characters.
+    QString unusedTitle(const QString &title) const;
 
     /// Width and position of each grid column by its field, in display order from 0.
     struct LayoutColumn

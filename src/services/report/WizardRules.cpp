@@ -17,6 +17,15 @@ QString WizardRules::nextPlaceholder(const QStringList &taken)
     return QStringLiteral("{%1}").arg(count + 1);
 }
 
+QString WizardRules::duplicatePlaceholder(const QStringList &placeholders)
+{
+    for (qsizetype i = 0; i < placeholders.size(); ++i) {
+        if (placeholders.indexOf(placeholders[i]) < i)
+            return placeholders[i];
+    }
+    return QString();
+}
+
 QString WizardRules::removePlaceholders(QString sql, const QStringList &placeholders)
 {
     for (const QString &p : placeholders) {

@@ -18,6 +18,9 @@ class WizardRules
 public:
     /// The first free "{n}" for n = 1 … count of taken placeholders, else "{count + 1}".
     static QString nextPlaceholder(const QStringList &taken);
+    /// The first placeholder that stands in the list twice (the second one would never be
+    /// replaced); empty when every one is used once.
+    static QString duplicatePlaceholder(const QStringList &placeholders);
     /// The statement with every occurrence of each placeholder removed (exact, case-sensitive).
     static QString removePlaceholders(QString sql, const QStringList &placeholders);
     /// `CsList` of the four option boxes: ",1" ",2" ",3" ",4" in this order.

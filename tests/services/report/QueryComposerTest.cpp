@@ -231,6 +231,28 @@ TEST_F(Composition, NumberParameterTakesNumbersOnly)
               QStringLiteral("select * from fj where 1=1 and lc>0- -1 and zt=1"));
 }
 
+// A refused run leaves the previous rows on screen, so the condition line that a printout carries
+// must still be theirs.
+TEST_F(Composition, ARefusedRunKeepsTheConditionLineOfTheRowsShown)
+{
+    data.adoConn.execute(QStringLiteral("create table fj(lc int)"));
+    const auto def =
+        report("select * from fj where 1=1 {1}", {{"{1}", "楼层", "数字型", "and lc={1}", "", ""}});
+    CommandLineValues values(panelParams(def.id));
+    QString error;
+    ASSERT_TRUE(values.set(QStringLiteral("楼层=3"), &error));
+    ReportRun run(session(), def, values);
+    db::Recordset result(&data.adoConn);
+    ASSERT_EQ(run.run(result), ReportRun::Outcome::Ran) << run.error().toStdString();
+    const QString shown = run.conditionText();
+    const QString summary = run.summaryBarText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("3"))) << shown.toStdString();
+    ASSERT_TRUE(values.set(QStringLiteral("楼层=陈磊"), &error));
+    EXPECT_EQ(run.run(result), ReportRun::Outcome::Failed);
+    EXPECT_EQ(run.conditionText(), shown);
+    EXPECT_EQ(run.summaryBarText(), summary);
+}
+
 // Values as a script or a user may type them: each is refused with a reason naming it, or
 // composes with the text kept inside its literal.
 TEST_F(Composition, BadValuesAreRefusedWithAReasonOrKeptInsideTheirLiteral)

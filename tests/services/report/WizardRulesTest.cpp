@@ -27,6 +27,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceholderCase{{"{1}", "{2}", "{5}", "{6}"}, "{3}"},
                       PlaceholderCase{{"{7}", "{8}"}, "{1}"}));
 
+TEST(DuplicatePlaceholder, NamesTheFirstOneUsedTwice)
+{
+    EXPECT_EQ(WizardRules::duplicatePlaceholder({"{3}", "{1}", "{3}"}), QStringLiteral("{3}"));
+    EXPECT_EQ(WizardRules::duplicatePlaceholder({"{1}", "{2}", "{2}", "{1}"}),
+              QStringLiteral("{2}"));
+    EXPECT_TRUE(WizardRules::duplicatePlaceholder({"{1}", "{2}", "{10}"}).isEmpty());
+    EXPECT_TRUE(WizardRules::duplicatePlaceholder({}).isEmpty());
+}
+
 struct TitleCase
 {
     const char *title;
