@@ -270,6 +270,7 @@ TEST_F(RecordEditor, AmountsAndDatesShowTheStoredValueAndStoreWhatTheyShow)
         focus(price, false);
         EXPECT_EQ(price->text(), QStringLiteral("2,345,678.91"));
         EXPECT_TRUE(date->text().trimmed().isEmpty()) << date->text().toStdString();
+        saveShot(d, QStringLiteral("editor-amount-empty-date"));
         static_cast<TfrmReportEdit &>(d).btnSaveClick();
         return d.result();
     });
