@@ -130,9 +130,17 @@ int runRunCommand(const QStringList &args)
                                   });
     ReportGridModel model(&result);
     model.setColumns(run.columns(), def.twoLevelTitles());
+    // The caption a runner window would carry.
+    QString caption = def.title;
+    const qsizetype salesAt = caption.indexOf(QStringLiteral("销售"));
+    if (salesAt >= 0 && !session().SysInfo.SalesWord.isEmpty())
+        caption.replace(salesAt, 2, session().SysInfo.SalesWord);
     const int status = [&]() -> int {
         if (format == QLatin1String("xlsx")) {
-            const QString error = ReportExcelExport(model).writeGrid(output);
+            // The workbook the window's 导出Excel writes.
+            const QString error = ReportExcelExport(model, {session().SysInfo.OfficeName, caption,
+                                                            run.conditionText()})
+                                      .writeGrid(output);
             if (!error.isEmpty()) {
                 err << "tavireport run: cannot write " << output << ": " << error << "\n";
                 return 1;
@@ -200,11 +208,6 @@ int runRunCommand(const QStringList &args)
             return 0;
         }
         if (format == QLatin1String("pdf")) {
-            // The caption a runner window would carry.
-            QString caption = def.title;
-            const qsizetype at = caption.indexOf(QStringLiteral("销售"));
-            if (at >= 0 && !session().SysInfo.SalesWord.isEmpty())
-                caption.replace(at, 2, session().SysInfo.SalesWord);
             const GridPrintLayout layout(
                 model, {session().SysInfo.OfficeName + caption, run.conditionText(),
                         session().SysInfo.UserName, Clock::now()});

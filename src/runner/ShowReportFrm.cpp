@@ -12,6 +12,7 @@
 #include "services/UiPlatform.h"
 #include "services/db/DbError.h"
 #include "services/db/Transaction.h"
+#include "services/report/ExportFileName.h"
 #include "services/report/ReportExcelExport.h"
 #include "services/report/ReportGridModel.h"
 #include "services/report/ReportRun.h"
@@ -364,24 +365,43 @@ void TfrmReportShow::ExportToExcel()
 {
     if (m_def.type() == ReportType::InformationSelection)
         return;
-    QString fileName = UiPlatform::instance().saveFileName(this, QStringLiteral("导出Excel"),
-                                                           windowTitle() + QStringLiteral(".xlsx"),
-                                                           QStringLiteral("Excel文件(*.xlsx)"));
-    if (fileName.isEmpty())
+    const QString typed = UiPlatform::instance().saveFileName(
+        this, QStringLiteral("导出Excel"),
+        ExportFileName::proposal(windowTitle(), QStringLiteral("xlsx")),
+        QStringLiteral("Excel文件(*.xlsx)"));
+    if (typed.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".xlsx");
+    // The workbook is xlsx whatever was typed, and the name says so.
+    const QString fileName =
+        ExportFileName::withSuffix(typed, QStringLiteral("xlsx"), QStringLiteral("xls"));
     if (QFileInfo::exists(fileName) &&
         !MsgAsk(this, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error = ReportExcelExport(*m_model).writeGrid(fileName);
+    const QString error = ReportExcelExport(*m_model, {session().SysInfo.OfficeName, windowTitle(),
+                                                       m_run ? m_run->conditionText() : QString()})
+                              .writeGrid(fileName);
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
-        MsgInfo(this, QStringLiteral("信息导出失败!"));
+        MsgInfo(this, QStringLiteral("信息导出失败!\n") + error);
         return;
     }
-    MsgInfo(this, QStringLiteral("数据已输出至") + fileName);
+    ExportFileName::remember(fileName);
+    UiPlatform &ui = UiPlatform::instance();
+    QString open;
+    switch (ui.offerToOpen(this, messageText(session().MsgTitle),
+                           messageText(QStringLiteral("数据已输出至") + fileName))) {
+    case UiPlatform::OpenChoice::File:
+        open = fileName;
+        break;
+    case UiPlatform::OpenChoice::Folder:
+        open = QFileInfo(fileName).absolutePath();
+        break;
+    case UiPlatform::OpenChoice::None:
+        return;
+    }
+    if (!ui.openPath(open))
+        MsgInfo(this, QStringLiteral("没有可以打开“%1”的程序").arg(open));
 }
 
 void TfrmReportShow::buildSelectionBar()

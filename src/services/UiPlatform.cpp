@@ -16,6 +16,12 @@ public:
             (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text).toLocal8Bit();
         std::fprintf(stderr, "%s\n", line.constData());
     }
+    OpenChoice offerToOpen(QWidget *owner, const QString &caption, const QString &text) override
+    {
+        message(owner, Icon::Information, caption, text);
+        return OpenChoice::None;
+    }
+    bool openPath(const QString &) override { return false; }
     bool question(QWidget *owner, const QString &caption, const QString &text) override
     {
         message(owner, Icon::Question, caption, text);

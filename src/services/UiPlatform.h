@@ -25,6 +25,14 @@ public:
         Error
     };
 
+    /// What the user chose in a message offering to open a written file.
+    enum class OpenChoice
+    {
+        None,
+        File,
+        Folder
+    };
+
     /// A printout: `paint` lays its pages out on the printer it is given, set up already with
     /// the orientation.
     struct PrintJob
@@ -41,6 +49,11 @@ public:
     /// Shows a message with an OK button.
     virtual void message(QWidget *owner, Icon icon, const QString &caption,
                          const QString &text) = 0;
+    /// Tells that a file was written, with buttons to open the file or the folder holding it
+    /// besides OK; returns the choice.
+    virtual OpenChoice offerToOpen(QWidget *owner, const QString &caption, const QString &text) = 0;
+    /// Opens a file or folder with the program the desktop has for it; false when none did.
+    virtual bool openPath(const QString &path) = 0;
     /// Asks a yes/no question; true for yes.
     virtual bool question(QWidget *owner, const QString &caption, const QString &text) = 0;
     /// File name chosen to open, empty when cancelled.

@@ -129,6 +129,15 @@ DateTimePattern::DateTimePattern(const QString &pattern)
 
 DateTimePattern::~DateTimePattern() = default;
 
+bool DateTimePattern::showsDateOf(const Tokens &tokens)
+{
+    for (const Token &t : tokens.tokens) {
+        if (t.kind == Kind::Year || t.kind == Kind::Month || t.kind == Kind::Day)
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> DateTimePattern::format(const QDateTime &moment, const QString &pattern)
 {
     return DateTimePattern(pattern).format(moment);

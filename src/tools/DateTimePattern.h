@@ -23,9 +23,12 @@ public:
     std::optional<QString> format(const QDateTime &moment) const;
     /// The shown text of a moment; nothing when the pattern holds no date or time letter.
     static std::optional<QString> format(const QDateTime &moment, const QString &pattern);
+    /// True when the pattern shows a year, month or day (a time of day alone shows none).
+    bool showsDate() const { return m_tokens && showsDateOf(*m_tokens); }
 
 private:
     struct Tokens;
+    static bool showsDateOf(const Tokens &tokens);
     std::shared_ptr<const Tokens> m_tokens;
 };
 

@@ -367,6 +367,32 @@ std::optional<QString> NumberPattern::format(const QVariant &value, const QStrin
     return NumberPattern(pattern).format(value);
 }
 
+namespace {
+
+// The section a number is shown with: negative, zero, or else the first.
+int sectionOf(const Decimal &number, const bool *present)
+{
+    if (number.negative && !number.isZero() && present[1])
+        return 1;
+    if (number.isZero() && present[2])
+        return 2;
+    return 0;
+}
+
+}  // namespace
+
+bool NumberPattern::showsAsZero(const QVariant &value) const
+{
+    if (!m_sections->read[0].hasPlaceholder())
+        return false;
+    const std::optional<Decimal> number = fromVariant(value);
+    if (!number || number->isZero())
+        return false;
+    Decimal rounded = *number;
+    roundFor(rounded, m_sections->read[sectionOf(*number, m_sections->present)]);
+    return rounded.isZero();
+}
+
 std::optional<QString> NumberPattern::format(const QVariant &value) const
 {
     const Section &first = m_sections->read[0];
@@ -376,12 +402,7 @@ std::optional<QString> NumberPattern::format(const QVariant &value) const
     if (!number)
         return std::nullopt;
     const bool *present = m_sections->present;
-
-    int index = 0;
-    if (number->negative && !number->isZero() && present[1])
-        index = 1;
-    else if (number->isZero() && present[2])
-        index = 2;
+    const int index = sectionOf(*number, present);
     const Section &chosen = m_sections->read[index];
 
     // A value that rounds to zero is shown as zero, without a sign.

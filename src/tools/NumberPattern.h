@@ -24,6 +24,8 @@ public:
     /// The shown text of a number (an integer, a double or a text holding a decimal number);
     /// nothing when the value is no number or the pattern holds no digit placeholder.
     static std::optional<QString> format(const QVariant &value, const QString &pattern);
+    /// True when a number that is not zero shows as zero: the pattern rounds it away.
+    bool showsAsZero(const QVariant &value) const;
 
 private:
     struct Sections;

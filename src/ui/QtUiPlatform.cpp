@@ -3,6 +3,7 @@
 #include "BaseFrm.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -11,6 +12,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QUrl>
 
 namespace tavi {
 
@@ -73,6 +76,26 @@ void QtUiPlatform::message(QWidget *owner, Icon icon, const QString &caption, co
     QMessageBox box(ownerOrActive(owner));
     configureBox(box, icon, boxCaption(owner, caption), text);
     box.exec();
+}
+
+UiPlatform::OpenChoice QtUiPlatform::offerToOpen(QWidget *owner, const QString &caption,
+                                                 const QString &text)
+{
+    QMessageBox box(ownerOrActive(owner));
+    configureBox(box, Icon::Information, boxCaption(owner, caption), text);
+    QPushButton *file = box.addButton(QStringLiteral("打开文件"), QMessageBox::ActionRole);
+    QPushButton *folder = box.addButton(QStringLiteral("打开文件夹"), QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == file)
+        return OpenChoice::File;
+    if (box.clickedButton() == folder)
+        return OpenChoice::Folder;
+    return OpenChoice::None;
+}
+
+bool QtUiPlatform::openPath(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool QtUiPlatform::question(QWidget *owner, const QString &caption, const QString &text)

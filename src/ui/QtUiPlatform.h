@@ -11,6 +11,8 @@ class QtUiPlatform : public UiPlatform
 {
 public:
     void message(QWidget *owner, Icon icon, const QString &caption, const QString &text) override;
+    OpenChoice offerToOpen(QWidget *owner, const QString &caption, const QString &text) override;
+    bool openPath(const QString &path) override;
     bool question(QWidget *owner, const QString &caption, const QString &text) override;
     QString openFileName(QWidget *owner, const QString &caption, const QString &dir,
                          const QString &filter) override;

@@ -58,10 +58,10 @@ check "run 账单明细 as CSV" "$(md5sum < "$golden/账单明细.csv")" "$(md5s
 "$bin" run 每日营业额 --app-dir "$work/demo" --set 营业日期=2026-12-08..2026-12-10 --format xlsx \
   -o "$work/daily.xlsx"
 sheet=$(unzip -p "$work/daily.xlsx" xl/worksheets/sheet1.xml)
-check "run 每日营业额 as a workbook: titles, count and sum in the last row" \
-  "营业额12月8日 共计5条记录 10904.5" \
-  "$(grep -o '营业额12月8日' <<<"$sheet") $(grep -o '<row r="7".*</row>' <<<"$sheet" |
-      grep -o '共计5条记录') $(grep -o '<c r="E7"[^>]*><v>[^<]*' <<<"$sheet" | sed 's/.*<v>//')"
+check "run 每日营业额 as a workbook: title, condition, frozen titles, count and sum in the last row" \
+  "每日营业额 营业日期：2026-12-08 00:00至2026-12-10 23:59 营业额12月8日 ySplit=\"3\" 共计5条记录 10904.5 name=\"每日营业额\"" \
+  "$(grep -o '<c r="A1"[^/]*<t>[^<]*' <<<"$sheet" | sed 's/.*<t>//') $(grep -o '营业日期：[^<]*' <<<"$sheet") $(grep -o '营业额12月8日' <<<"$sheet") $(grep -o 'ySplit="[0-9]*"' <<<"$sheet") $(grep -o '<row r="9".*</row>' <<<"$sheet" |
+      grep -o '共计5条记录') $(grep -o '<c r="E9"[^>]*><v>[^<]*' <<<"$sheet" | sed 's/.*<v>//') $(unzip -p "$work/daily.xlsx" xl/workbook.xml | grep -o 'name="每日营业额"')"
 "$bin" run 每日营业额 --app-dir "$work/demo" --format xlsx >/dev/null 2>&1
 check "run as a workbook needs a file" "2" "$?"
 "$bin" run 每日营业额 --app-dir "$work/demo" --set 营业日期=2026-12-08..2026-12-10 --format pdf \

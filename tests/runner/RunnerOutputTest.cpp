@@ -1,4 +1,5 @@
 #include "DemoRunner.h"
+#include "services/report/ExportFileName.h"
 #include "services/report/ReportGridModel.h"
 #include "support/XlsxSheet.h"
 
@@ -25,6 +26,7 @@
 #include <sys/stat.h>
 
 using namespace tavi;
+using OpenChoice = UiPlatform::OpenChoice;
 
 namespace {
 
@@ -143,15 +145,20 @@ TEST_F(RunnerOutputTest, ExcelExportAsksBeforeReplacingAndSaysWhereTheDataWent)
     const QString file = out.filePath(QStringLiteral("住宿"));
 
     // A name without extension gets ".xlsx".
-    ui.expectSaveFile(file).expectMessage(QStringLiteral("数据已输出至") + file +
-                                          QStringLiteral(".xlsx"));
+    ui.expectSaveFile(file).expectOfferToOpen(
+        QStringLiteral("数据已输出至") + file + QStringLiteral(".xlsx"), OpenChoice::None);
     click(*w, "ToolButton10");
     ui.verify();
     EXPECT_EQ(ui.lastFilter(), QStringLiteral("Excel文件(*.xlsx)"));
     test::XlsxSheet sheet;
     ASSERT_TRUE(sheet.read(file + QStringLiteral(".xlsx")));
-    EXPECT_EQ(sheet.text(QStringLiteral("A1")), w->gridModel()->column(0).title);
-    EXPECT_EQ(sheet.lastRow(), w->gridModel()->rowCount() + 2);
+    // The page's title and condition above the grid's titles.
+    EXPECT_EQ(sheet.text(QStringLiteral("A1")), QStringLiteral("客人住宿明细"));
+    EXPECT_TRUE(sheet.text(QStringLiteral("A2")).contains(QStringLiteral("入住日期")));
+    EXPECT_EQ(sheet.text(QStringLiteral("E3")), QStringLiteral("住宿日期"));
+    EXPECT_EQ(sheet.text(QStringLiteral("E4")), QStringLiteral("入住"));
+    EXPECT_EQ(sheet.lastRow(), w->gridModel()->rowCount() + 5);
+    EXPECT_TRUE(ui.opened().isEmpty());
     EXPECT_EQ(w->resultSet().position(), 1);
 
     // Answered No, the file stays as it was.
@@ -177,6 +184,39 @@ TEST_F(RunnerOutputTest, ExcelExportAsksBeforeReplacingAndSaysWhereTheDataWent)
     ui.verify();
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("住宿.xlsx")});
+}
+
+TEST_F(RunnerOutputTest, ExcelSaveDialogProposesTheDatedNameWhereTheLastExportWentAndOffersToOpen)
+{
+    ExportFileName::forget();
+    ScopedClock today(QDateTime(QDate(2024, 3, 10), QTime(14, 5)));
+    auto w = open(QStringLiteral("客人住宿明细"));
+    ui.expectSaveFile(QString());
+    click(*w, "ToolButton10");
+    ui.verify();
+    EXPECT_EQ(ui.lastProposal(), QStringLiteral("客人住宿明细_20240310.xlsx"));
+
+    // A name typed as ".xls" is written as ".xlsx"; the folder is offered to open.
+    const QString typed = out.filePath(QStringLiteral("住宿.xls"));
+    const QString written = out.filePath(QStringLiteral("住宿.xlsx"));
+    ui.expectSaveFile(typed).expectOfferToOpen(QStringLiteral("数据已输出至") + written,
+                                               OpenChoice::Folder);
+    click(*w, "ToolButton10");
+    ui.verify();
+    EXPECT_FALSE(QFileInfo::exists(typed));
+    EXPECT_TRUE(QFileInfo::exists(written));
+    EXPECT_EQ(ui.opened(), QStringList{QFileInfo(written).absolutePath()});
+
+    // The next export starts there; the question asks about the name that would be replaced.
+    const QFileInfo old(written);
+    ui.expectSaveFile(typed)
+        .expectQuestion(QStringLiteral("文件已存在"), true)
+        .expectOfferToOpen(written, OpenChoice::File);
+    click(*w, "ToolButton10");
+    ui.verify();
+    EXPECT_EQ(ui.lastProposal(), out.filePath(QStringLiteral("客人住宿明细_20240310.xlsx")));
+    EXPECT_EQ(ui.opened().last(), written);
+    ExportFileName::forget();
 }
 
 TEST_F(RunnerOutputTest, PrintoutHeaderFooterPagesAndTotals)

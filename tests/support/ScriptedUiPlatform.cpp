@@ -17,31 +17,38 @@ ScriptedUiPlatform::~ScriptedUiPlatform()
 
 ScriptedUiPlatform &ScriptedUiPlatform::expectMessage(const QString &part, Icon icon)
 {
-    m_steps.push_back({Kind::Message, part, icon, false, {}, {}, {}});
+    m_steps.push_back({Kind::Message, part, icon, false, {}, {}, {}, {}});
+    return *this;
+}
+
+ScriptedUiPlatform &ScriptedUiPlatform::expectOfferToOpen(const QString &part, OpenChoice answer)
+{
+    Step step{Kind::OfferToOpen, part, Icon::Information, false, {}, answer, {}, {}};
+    m_steps.push_back(std::move(step));
     return *this;
 }
 
 ScriptedUiPlatform &ScriptedUiPlatform::expectQuestion(const QString &part, bool answer)
 {
-    m_steps.push_back({Kind::Question, part, Icon::Question, answer, {}, {}, {}});
+    m_steps.push_back({Kind::Question, part, Icon::Question, answer, {}, {}, {}, {}});
     return *this;
 }
 
 ScriptedUiPlatform &ScriptedUiPlatform::expectOpenFile(const QString &answer)
 {
-    m_steps.push_back({Kind::OpenFile, {}, Icon::None, false, answer, {}, {}});
+    m_steps.push_back({Kind::OpenFile, {}, Icon::None, false, answer, {}, {}, {}});
     return *this;
 }
 
 ScriptedUiPlatform &ScriptedUiPlatform::expectSaveFile(const QString &answer)
 {
-    m_steps.push_back({Kind::SaveFile, {}, Icon::None, false, answer, {}, {}});
+    m_steps.push_back({Kind::SaveFile, {}, Icon::None, false, answer, {}, {}, {}});
     return *this;
 }
 
 ScriptedUiPlatform &ScriptedUiPlatform::expectPrint(std::function<void(const PrintJob &)> script)
 {
-    Step step{Kind::Print, {}, Icon::None, false, {}, {}, {}};
+    Step step{Kind::Print, {}, Icon::None, false, {}, {}, {}, {}};
     step.printScript = std::move(script);
     m_steps.push_back(std::move(step));
     return *this;
@@ -49,7 +56,7 @@ ScriptedUiPlatform &ScriptedUiPlatform::expectPrint(std::function<void(const Pri
 
 ScriptedUiPlatform &ScriptedUiPlatform::expectPreview(std::function<void(const PrintJob &)> script)
 {
-    Step step{Kind::Preview, {}, Icon::None, false, {}, {}, {}};
+    Step step{Kind::Preview, {}, Icon::None, false, {}, {}, {}, {}};
     step.printScript = std::move(script);
     m_steps.push_back(std::move(step));
     return *this;
@@ -57,7 +64,7 @@ ScriptedUiPlatform &ScriptedUiPlatform::expectPreview(std::function<void(const P
 
 ScriptedUiPlatform &ScriptedUiPlatform::expectModal(std::function<int(QDialog &)> script)
 {
-    m_steps.push_back({Kind::Modal, {}, Icon::None, false, {}, std::move(script), {}});
+    m_steps.push_back({Kind::Modal, {}, Icon::None, false, {}, {}, std::move(script), {}});
     return *this;
 }
 
@@ -74,6 +81,8 @@ QString ScriptedUiPlatform::kindName(Kind kind)
     switch (kind) {
     case Kind::Message:
         return QStringLiteral("message");
+    case Kind::OfferToOpen:
+        return QStringLiteral("message offering to open a file");
     case Kind::Question:
         return QStringLiteral("question");
     case Kind::OpenFile:
@@ -121,6 +130,20 @@ void ScriptedUiPlatform::message(QWidget *, Icon icon, const QString &caption, c
         ADD_FAILURE() << "message \"" << text.toStdString() << "\" shown with another icon";
 }
 
+UiPlatform::OpenChoice ScriptedUiPlatform::offerToOpen(QWidget *, const QString &caption,
+                                                       const QString &text)
+{
+    m_shown.push_back({Icon::Information, caption, text});
+    Step step;
+    return take(Kind::OfferToOpen, text, &step) ? step.choice : OpenChoice::None;
+}
+
+bool ScriptedUiPlatform::openPath(const QString &path)
+{
+    m_opened << path;
+    return true;
+}
+
 bool ScriptedUiPlatform::question(QWidget *, const QString &caption, const QString &text)
 {
     m_shown.push_back({Icon::Question, caption, text});
@@ -135,10 +158,11 @@ QString ScriptedUiPlatform::openFileName(QWidget *, const QString &caption, cons
     return take(Kind::OpenFile, caption, &step) ? step.file : QString();
 }
 
-QString ScriptedUiPlatform::saveFileName(QWidget *, const QString &caption, const QString &,
+QString ScriptedUiPlatform::saveFileName(QWidget *, const QString &caption, const QString &dir,
                                          const QString &filter)
 {
     m_lastFilter = filter;
+    m_lastProposal = dir;
     Step step;
     return take(Kind::SaveFile, caption, &step) ? step.file : QString();
 }

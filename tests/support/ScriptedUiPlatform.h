@@ -25,6 +25,9 @@ public:
 
     /// Expects a message (information, warning or error) whose text contains `part`.
     ScriptedUiPlatform &expectMessage(const QString &part, Icon icon = Icon::None);
+    /// Expects a message offering to open a written file, whose text contains `part`, and
+    /// answers it.
+    ScriptedUiPlatform &expectOfferToOpen(const QString &part, OpenChoice answer);
     /// Expects a question whose text contains `part` and answers it.
     ScriptedUiPlatform &expectQuestion(const QString &part, bool answer);
     /// Expects a file dialog and answers with a file name (empty: cancelled).
@@ -40,10 +43,16 @@ public:
     const std::vector<Shown> &shown() const { return m_shown; }
     /// The file filter of the last save dialog.
     const QString &lastFilter() const { return m_lastFilter; }
+    /// The name the last save dialog proposed.
+    const QString &lastProposal() const { return m_lastProposal; }
+    /// Paths handed to the desktop to open, in order.
+    const QStringList &opened() const { return m_opened; }
     /// Fails the test for expectations that were never met, and forgets them.
     void verify();
 
     void message(QWidget *owner, Icon icon, const QString &caption, const QString &text) override;
+    OpenChoice offerToOpen(QWidget *owner, const QString &caption, const QString &text) override;
+    bool openPath(const QString &path) override;
     bool question(QWidget *owner, const QString &caption, const QString &text) override;
     QString openFileName(QWidget *owner, const QString &caption, const QString &dir,
                          const QString &filter) override;
@@ -58,6 +67,7 @@ private:
     enum class Kind
     {
         Message,
+        OfferToOpen,
         Question,
         OpenFile,
         SaveFile,
@@ -72,6 +82,7 @@ private:
         Icon icon = Icon::None;
         bool answer = false;
         QString file;
+        OpenChoice choice = OpenChoice::None;
         std::function<int(QDialog &)> script;
         std::function<void(const PrintJob &)> printScript;
     };
@@ -82,6 +93,8 @@ private:
     std::vector<Shown> m_shown;
     QStringList m_printers;
     QString m_lastFilter;
+    QString m_lastProposal;
+    QStringList m_opened;
 };
 
 }  // namespace tavi::test

@@ -11,7 +11,8 @@
 namespace tavi::test {
 
 // The first sheet of an .xlsx workbook read back from its XML (through unzip): cell values with
-// their types and number formats, and the column widths.
+// their types, number formats and boldness, the column widths, merged ranges, frozen panes, the
+// print setup and the sheet's name.
 struct XlsxSheet
 {
     struct Cell
@@ -20,6 +21,19 @@ struct XlsxSheet
         QString type;
         QString value;
         QString format;
+        bool bold = false;
+    };
+    struct PageSetup
+    {
+        QString orientation;
+        QString paperSize;
+        // Pages across and down a fitted printout; empty attributes when the sheet does not fit.
+        QString fitToWidth;
+        QString fitToHeight;
+        bool fitToPage = false;
+        // Rows repeated on every page, as "$1:$2".
+        QString titleRows;
+        QString footer;
     };
 
     bool read(const QString &file)
@@ -30,6 +44,7 @@ struct XlsxSheet
             return false;
         readShared(part(file, QStringLiteral("xl/sharedStrings.xml")));
         readStyles(part(file, QStringLiteral("xl/styles.xml")));
+        readWorkbook(part(file, QStringLiteral("xl/workbook.xml")));
         QXmlStreamReader xml(sheet);
         QString ref, type;
         int style = 0;
@@ -51,12 +66,26 @@ struct XlsxSheet
                 style = a.value(QLatin1String("s")).toInt();
                 cells[ref] = {type == QLatin1String("n") || type.isEmpty() ? QStringLiteral("n")
                                                                            : QStringLiteral("s"),
-                              QString(), formatOf(style)};
+                              QString(), formatOf(style), boldOf(style)};
             } else if (xml.name() == QLatin1String("v")) {
                 const QString v = xml.readElementText();
                 cells[ref].value = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
             } else if (xml.name() == QLatin1String("t") && type == QLatin1String("inlineStr")) {
                 cells[ref].value = xml.readElementText();
+            } else if (xml.name() == QLatin1String("mergeCell")) {
+                merged << a.value(QLatin1String("ref")).toString();
+            } else if (xml.name() == QLatin1String("pane")) {
+                if (a.value(QLatin1String("state")) == QLatin1String("frozen"))
+                    frozenAt = a.value(QLatin1String("topLeftCell")).toString();
+            } else if (xml.name() == QLatin1String("pageSetUpPr")) {
+                page.fitToPage = a.value(QLatin1String("fitToPage")) == QLatin1String("1");
+            } else if (xml.name() == QLatin1String("pageSetup")) {
+                page.orientation = a.value(QLatin1String("orientation")).toString();
+                page.paperSize = a.value(QLatin1String("paperSize")).toString();
+                page.fitToWidth = a.value(QLatin1String("fitToWidth")).toString();
+                page.fitToHeight = a.value(QLatin1String("fitToHeight")).toString();
+            } else if (xml.name() == QLatin1String("oddFooter")) {
+                page.footer = xml.readElementText();
             }
         }
         return true;
@@ -80,6 +109,12 @@ struct XlsxSheet
     // Widths as the file stores them: characters of 7 pixels plus 5 pixels of padding, in 1/256.
     QMap<int, double> widths;
     QMap<int, QString> columnFormats;
+    // Merged ranges as "A1:C1".
+    QStringList merged;
+    // The first cell below and right of a frozen pane; empty when nothing is frozen.
+    QString frozenAt;
+    PageSetup page;
+    QString name;
 
 private:
     static QByteArray part(const QString &file, const QString &name)
@@ -102,10 +137,13 @@ private:
     {
         QXmlStreamReader xml(data);
         bool inCellXfs = false;
+        bool inFonts = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
                 inCellXfs = false;
+            if (xml.isEndElement() && xml.name() == QLatin1String("fonts"))
+                inFonts = false;
             if (!xml.isStartElement())
                 continue;
             const auto a = xml.attributes();
@@ -114,9 +152,41 @@ private:
                     a.value(QLatin1String("formatCode")).toString();
             else if (xml.name() == QLatin1String("cellXfs"))
                 inCellXfs = true;
-            else if (inCellXfs && xml.name() == QLatin1String("xf"))
+            else if (xml.name() == QLatin1String("fonts"))
+                inFonts = true;
+            else if (inFonts && xml.name() == QLatin1String("font"))
+                boldFonts.push_back(false);
+            else if (inFonts && xml.name() == QLatin1String("b"))
+                boldFonts.back() = true;
+            else if (inCellXfs && xml.name() == QLatin1String("xf")) {
                 xfFormats.push_back(a.value(QLatin1String("numFmtId")).toInt());
+                xfFonts.push_back(a.value(QLatin1String("fontId")).toInt());
+            }
         }
+    }
+    void readWorkbook(const QByteArray &data)
+    {
+        QXmlStreamReader xml(data);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("sheet") && name.isEmpty()) {
+                name = xml.attributes().value(QLatin1String("name")).toString();
+            } else if (xml.name() == QLatin1String("definedName") &&
+                       xml.attributes().value(QLatin1String("name")) ==
+                           QLatin1String("_xlnm.Print_Titles")) {
+                const QString ref = xml.readElementText();
+                page.titleRows = ref.mid(ref.lastIndexOf(QLatin1Char('!')) + 1);
+            }
+        }
+    }
+    bool boldOf(int style) const
+    {
+        if (style < 0 || style >= int(xfFonts.size()))
+            return false;
+        const int font = xfFonts[size_t(style)];
+        return font >= 0 && font < int(boldFonts.size()) && boldFonts[size_t(font)];
     }
     QString formatOf(int style) const
     {
@@ -132,6 +202,8 @@ private:
     QStringList shared;
     QMap<int, QString> numFmts;
     std::vector<int> xfFormats;
+    std::vector<int> xfFonts;
+    std::vector<bool> boldFonts;
 };
 
 }  // namespace tavi::test

@@ -1,8 +1,10 @@
 #include "ReportExcelExport.h"
 
 #include "ReportGridModel.h"
+#include "tools/DateTimePattern.h"
 #include "tools/DisplayFormat.h"
 #include "tools/ExcelNumberFormat.h"
+#include "tools/NumberPattern.h"
 
 #include <sys/stat.h>
 #include <xlsxwriter.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tavi {
@@ -24,9 +27,16 @@ namespace {
 
 // The longest text a spreadsheet cell holds.
 constexpr qsizetype kMaxCellText = 32767;
-// Day zero of spreadsheet date serials; the first dates it counts correctly are from March 1900.
+// Day zero of spreadsheet date serials, the first day after it that a serial names, and the first
+// serial that counts the days since day zero.
 const QDate kSerialEpoch(1899, 12, 30);
-const QDate kFirstSerialDate(1900, 3, 1);
+const QDate kFirstSerialDate(1900, 1, 1);
+constexpr qint64 kFirstTrueSerial = 61;
+// The printout turns to landscape from this width of the grid in pixels.
+constexpr int kLandscapeWidth = 666;
+// The printout's margins, 1.5 cm, in inches.
+constexpr double kMargin = 1.5 / 2.54;
+constexpr uint8_t kPaperA4 = 9;
 
 struct WorkbookCloser
 {
@@ -75,6 +85,8 @@ public:
         return f;
     }
 
+    lxw_format *format() { return workbook_add_format(m_workbook); }
+
     lxw_error text(int row, int col, const QString &text, lxw_format *format)
     {
         const QByteArray utf8 = text.left(kMaxCellText).toUtf8();
@@ -87,48 +99,164 @@ public:
         return worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), value, format);
     }
 
+    // A text over the cells from `first` to `last` of one row or of a column of rows.
+    lxw_error merged(int firstRow, int first, int lastRow, int last, const QString &text,
+                     lxw_format *format)
+    {
+        if (firstRow == lastRow && first == last)
+            return this->text(firstRow, first, text, format);
+        const QByteArray utf8 = text.left(kMaxCellText).toUtf8();
+        return worksheet_merge_range(m_sheet, lxw_row_t(firstRow), lxw_col_t(first),
+                                     lxw_row_t(lastRow), lxw_col_t(last), utf8.constData(), format);
+    }
+
 private:
     lxw_workbook *m_workbook;
     lxw_worksheet *m_sheet;
 };
 
-// A value the spreadsheet can hold as a number: numbers, and dates from March 1900 as serials.
-bool numericValue(const QVariant &value, double *out)
+// How the cells of one grid column go into the sheet.
+struct ColumnPlan
+{
+    lxw_format *cells = nullptr;
+    lxw_format *total = nullptr;
+    // A formatted column: its cells are numbers and dates where a number shows what the grid
+    // does, else the grid's text.
+    bool typed = false;
+    bool showsDate = false;
+    NumberPattern pattern;
+};
+
+// A date-time as a serial of the spreadsheet, where one shows what the grid shows.
+std::optional<double> dateSerial(const QDateTime &moment, bool showsDate)
+{
+    if (!moment.isValid())
+        return std::nullopt;
+    const double time = moment.time().msecsSinceStartOfDay() / 86400000.0;
+    const QDate date = moment.date();
+    // A time stored on day zero is a time of day; a column that shows the date would show serial
+    // zero as "1900-01-00", so there it stays text.
+    if (date == kSerialEpoch)
+        return showsDate ? std::nullopt : std::optional<double>(time);
+    if (date < kFirstSerialDate || date.year() > 9999)
+        return std::nullopt;
+    qint64 days = kSerialEpoch.daysTo(date);
+    // The spreadsheet counts a 29 February 1900 that never was, so its serials of January and
+    // February 1900 are one lower than the days since day zero.
+    if (days < kFirstTrueSerial)
+        --days;
+    return double(days) + time;
+}
+
+// An integer as a double, when the double holds it exactly.
+std::optional<double> exactDouble(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::ULongLong) {
+        const quint64 v = value.toULongLong();
+        const double d = double(v);
+        if (d < 18446744073709551616.0 && quint64(d) == v)
+            return d;
+        return std::nullopt;
+    }
+    const qint64 v = value.toLongLong();
+    const double d = double(v);
+    if (d < 9223372036854775808.0 && qint64(d) == v)
+        return d;
+    return std::nullopt;
+}
+
+// A value of a formatted column as a number of the sheet; nothing when only text shows it as
+// the grid does.
+std::optional<double> sheetNumber(const QVariant &value, const ColumnPlan &plan)
 {
     switch (value.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
+        return value.toDouble();
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return exactDouble(value);
     case QMetaType::Double:
-    case QMetaType::Float:
-        *out = value.toDouble();
-        return std::isfinite(*out);
-    case QMetaType::QDate:
-    case QMetaType::QDateTime: {
-        const QDateTime moment = value.metaType().id() == QMetaType::QDate
-                                     ? QDateTime(value.toDate(), QTime(0, 0))
-                                     : value.toDateTime();
-        const QDate date = moment.date();
-        if (!moment.isValid() || date < kFirstSerialDate || date.year() > 9999)
-            return false;
-        *out =
-            double(kSerialEpoch.daysTo(date)) + moment.time().msecsSinceStartOfDay() / 86400000.0;
-        return true;
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        // What the grid rounds to zero is zero here too, so the zero section (or an unsigned
+        // zero) shows as on screen.
+        if (d == 0 || (std::fabs(d) < 1 && plan.pattern.showsAsZero(value)))
+            return 0.0;
+        return d;
     }
+    case QMetaType::QDate:
+        return dateSerial(QDateTime(value.toDate(), QTime(0, 0)), plan.showsDate);
+    case QMetaType::QDateTime:
+        return dateSerial(value.toDateTime(), plan.showsDate);
+    case QMetaType::QTime:
+        return dateSerial(QDateTime(kSerialEpoch, value.toTime()), plan.showsDate);
     default:
-        return false;
+        return std::nullopt;
     }
 }
 
+// Lines a wrapped text takes in cells `width` pixels wide: Chinese characters about twice as
+// wide as others.
+int wrappedLines(const QString &text, int width)
+{
+    int lines = 1;
+    int used = 0;
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            ++lines;
+            used = 0;
+            continue;
+        }
+        const int w = c.unicode() >= 0x2E80 ? 15 : 8;
+        if (used + w > width && used > 0) {
+            ++lines;
+            used = 0;
+        }
+        used += w;
+    }
+    return lines;
+}
+
 }  // namespace
+
+QString ReportExcelExport::sheetName(const QString &reportName)
+{
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    QString name;
+    for (const QChar c : reportName)
+        name += forbidden.contains(c) || c.unicode() < 0x20 ? QChar(u'_') : c;
+    while (name.startsWith(u'\''))
+        name.remove(0, 1);
+    // The spreadsheet counts characters, not halves of a pair.
+    const QList<uint> characters = name.toUcs4();
+    if (characters.size() > 31)
+        name = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), 31);
+    while (name.endsWith(u'\''))
+        name.chop(1);
+    name = name.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("报表");
+    // A name the spreadsheet keeps for itself.
+    if (name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
+        name += u'_';
+    return name;
+}
 
 QString ReportExcelExport::writeGrid(const QString &fileName) const
 {
     if (fileName.isEmpty())
         return QStringLiteral("没有文件名");
+    const int columns = m_model.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        const ReportColumn &column = m_model.column(c);
+        if (!m_model.fieldKind(c))
+            return QStringLiteral("列“%1”的字段“%2”不在查询结果中").arg(column.title, column.field);
+    }
     const QFileInfo target(fileName);
     // Written beside the target and renamed over it: a reader never sees half a workbook, and a
     // failure leaves the old file (or none) behind.
@@ -149,42 +277,110 @@ QString ReportExcelExport::writeGrid(const QString &fileName) const
         if (!owner)
             return QStringLiteral("不能创建工作簿");
         lxw_workbook *workbook = owner.get();
-        lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+        const QByteArray name = sheetName(m_heading.reportName).toUtf8();
+        lxw_worksheet *sheet = workbook_add_worksheet(workbook, name.constData());
         if (!sheet)
             return QStringLiteral("不能创建工作表");
         SheetWriter out(workbook, sheet);
 
-        const int columns = m_model.columnCount();
-        std::vector<lxw_format *> formats(size_t(columns), nullptr);
-        std::vector<bool> typed(size_t(columns), false);
+        lxw_format *titleFormat = out.format();
+        format_set_bold(titleFormat);
+        format_set_font_size(titleFormat, 16);
+        format_set_align(titleFormat, LXW_ALIGN_CENTER);
+        format_set_align(titleFormat, LXW_ALIGN_VERTICAL_CENTER);
+        lxw_format *conditionFormat = out.format();
+        format_set_text_wrap(conditionFormat);
+        format_set_align(conditionFormat, LXW_ALIGN_LEFT);
+        format_set_align(conditionFormat, LXW_ALIGN_VERTICAL_TOP);
+        lxw_format *headFormat = out.format();
+        format_set_bold(headFormat);
+        format_set_text_wrap(headFormat);
+        format_set_align(headFormat, LXW_ALIGN_CENTER);
+        format_set_align(headFormat, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_border(headFormat, LXW_BORDER_THIN);
+        format_set_bg_color(headFormat, 0xF0F0F0);
+
+        std::vector<ColumnPlan> plans{size_t(columns)};
         lxw_error error = LXW_NO_ERROR;
+        int gridWidth = 0;
+        bool twoLevels = false;
         for (int c = 0; c < columns && !error; ++c) {
             const ReportColumn &column = m_model.column(c);
-            const std::optional<db::FieldKind> kind = m_model.fieldKind(c);
-            const bool dateTime = kind == db::FieldKind::DateTime;
-            formats[size_t(c)] = out.numberFormat(
-                ExcelNumberFormat::fromDisplayFormat(column.displayFormat, dateTime));
-            typed[size_t(c)] = !column.displayFormat.isEmpty() && !column.lookup;
+            const bool dateTime = m_model.fieldKind(c) == db::FieldKind::DateTime;
+            const QString code =
+                ExcelNumberFormat::fromDisplayFormat(column.displayFormat, dateTime);
+            ColumnPlan &plan = plans[size_t(c)];
+            plan.cells = out.numberFormat(code);
+            plan.total = out.numberFormat(code);
+            format_set_bold(plan.total);
+            plan.typed = !column.displayFormat.isEmpty() && !column.lookup;
+            plan.showsDate = DateTimePattern(column.displayFormat).showsDate();
+            plan.pattern = NumberPattern(column.displayFormat);
             error = worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), column.width / 8.0,
-                                         formats[size_t(c)]);
-            if (!error)
-                error = out.text(0, c, column.title, nullptr);
+                                         plan.cells);
+            gridWidth += column.width;
+            twoLevels = twoLevels || (m_model.twoLevelTitles() && !column.upperTitle.isEmpty());
         }
+
+        int row = 0;
+        const int lastColumn = qMax(columns - 1, 0);
+        const QString title = m_heading.officeName + m_heading.reportName;
+        if (!error && !title.isEmpty()) {
+            worksheet_set_row(sheet, lxw_row_t(row), 27, nullptr);
+            error = out.merged(row, 0, row, lastColumn, title, titleFormat);
+            ++row;
+        }
+        const QString condition = m_heading.condition.trimmed();
+        if (!error && !condition.isEmpty()) {
+            const int lines = wrappedLines(condition, qMax(gridWidth, 64));
+            worksheet_set_row(sheet, lxw_row_t(row), 15.0 * qMin(lines, 20), nullptr);
+            error = out.merged(row, 0, row, lastColumn, condition, conditionFormat);
+            ++row;
+        }
+        const int firstHeadRow = row;
+        // Upper titles first, then the lower row: the sheet takes its rows in order, and a title
+        // of one level spans both rows.
+        for (int c = 0; c < columns && !error; ++c) {
+            const ReportColumn &column = m_model.column(c);
+            if (!twoLevels || column.upperTitle.isEmpty()) {
+                error = out.text(row, c, twoLevels ? column.lowerTitle : column.title, headFormat);
+                continue;
+            }
+            const auto [first, count] = m_model.upperTitleSpan(c);
+            if (first == c)
+                error = out.merged(row, c, row, c + count - 1, column.upperTitle, headFormat);
+        }
+        if (twoLevels) {
+            ++row;
+            for (int c = 0; c < columns && !error; ++c) {
+                const ReportColumn &column = m_model.column(c);
+                error = column.upperTitle.isEmpty()
+                            ? out.merged(row - 1, c, row, c, column.lowerTitle, headFormat)
+                            : out.text(row, c, column.lowerTitle, headFormat);
+            }
+        }
+        const int lastHeadRow = row++;
+
         const int rows = m_model.rowCount();
-        for (int r = 0; r < rows && !error; ++r) {
+        for (int r = 0; r < rows && !error; ++r, ++row) {
             for (int c = 0; c < columns && !error; ++c) {
                 const QVariant value = m_model.cellValue(r, c);
                 if (!value.isValid() || value.isNull())
                     continue;
                 const ReportColumn &column = m_model.column(c);
-                double number = 0;
-                if (typed[size_t(c)] && numericValue(value, &number))
-                    error = out.number(r + 1, c, number, formats[size_t(c)]);
-                else if (column.lookup)
-                    error = out.text(r + 1, c, m_model.data(m_model.index(r, c)).toString(),
-                                     formats[size_t(c)]);
-                else
-                    error = out.text(r + 1, c, DisplayFormat::plain(value), formats[size_t(c)]);
+                const ColumnPlan &plan = plans[size_t(c)];
+                if (plan.typed) {
+                    if (const std::optional<double> number = sheetNumber(value, plan))
+                        error = out.number(row, c, *number, plan.cells);
+                    else
+                        error = out.text(row, c, m_model.data(m_model.index(r, c)).toString(),
+                                         plan.cells);
+                } else if (column.lookup) {
+                    error =
+                        out.text(row, c, m_model.data(m_model.index(r, c)).toString(), plan.cells);
+                } else {
+                    error = out.text(row, c, DisplayFormat::plain(value), plan.cells);
+                }
             }
         }
         for (int c = 0; c < columns && !error; ++c) {
@@ -192,16 +388,30 @@ QString ReportExcelExport::writeGrid(const QString &fileName) const
             if (!total.isValid())
                 continue;
             const ReportColumn &column = m_model.column(c);
-            double number = 0;
+            const ColumnPlan &plan = plans[size_t(c)];
             // A sum in a formatted column stays a number that shows as the footer does.
-            if (column.footer == ReportColumn::Footer::Sum && typed[size_t(c)] &&
-                numericValue(total, &number))
-                error = out.number(rows + 1, c, number, formats[size_t(c)]);
-            else
-                error = out.text(rows + 1, c, m_model.footerText(c), formats[size_t(c)]);
+            const std::optional<double> number =
+                column.footer == ReportColumn::Footer::Sum && plan.typed ? sheetNumber(total, plan)
+                                                                         : std::nullopt;
+            error = number ? out.number(row, c, *number, plan.total)
+                           : out.text(row, c, m_model.footerText(c), plan.total);
         }
         if (error)
             return errorText(error);
+
+        // Paper as the printout has it: its orientation rule and margins, the titles on every
+        // page, as wide as the paper.
+        worksheet_freeze_panes(sheet, lxw_row_t(lastHeadRow + 1), 0);
+        if (columns > 0)
+            worksheet_repeat_rows(sheet, lxw_row_t(firstHeadRow), lxw_row_t(lastHeadRow));
+        if (gridWidth >= kLandscapeWidth)
+            worksheet_set_landscape(sheet);
+        else
+            worksheet_set_portrait(sheet);
+        worksheet_set_paper(sheet, kPaperA4);
+        worksheet_set_margins(sheet, kMargin, kMargin, kMargin, kMargin);
+        worksheet_fit_to_pages(sheet, 1, 0);
+        worksheet_set_footer(sheet, "&R第&P页   共&N页");
         errno = 0;
         closeError = workbook_close(owner.release());
     }

@@ -30,6 +30,48 @@ void appendCsvField(QString &line, const QString &text)
     line += QLatin1Char('"');
 }
 
+// A text a spreadsheet opening the file would take for a formula: one starting with "=", "@",
+// a tab or a carriage return, or (unless it shows a number) with "+" or "-".
+bool startsFormula(const QString &text, bool signs = true)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    return c == u'=' || c == u'@' || c == u'\t' || c == u'\r' ||
+           (signs && (c == u'+' || c == u'-'));
+}
+
+// A text cell as data, never as a formula: an apostrophe in front, as spreadsheets themselves
+// mark a text.
+QString guarded(const QString &text)
+{
+    return startsFormula(text) ? QLatin1Char('\'') + text : text;
+}
+
+QStringList guarded(QStringList texts)
+{
+    for (QString &t : texts)
+        t = guarded(t);
+    return texts;
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void appendCsvLine(QString &out, const QStringList &fields)
 {
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -95,14 +137,30 @@ bool ReportTextExport::writeCsv(QIODevice &out) const
     };
     if (out.write("\xEF\xBB\xBF", 3) != 3)
         return false;
-    appendCsvLine(text, m_header);
+    appendCsvLine(text, guarded(m_header));
     const int rows = rowCount();
+    const int columns = m_model.columnCount();
     for (int r = 0; r < rows; ++r) {
-        appendCsvLine(text, row(r));
+        QStringList cells = row(r);
+        for (int c = 0; c < columns; ++c) {
+            const ReportColumn &column = m_model.column(c);
+            // A number shows as the grid shows it, a minus sign included.
+            const bool number = !column.lookup && !column.checkColumn &&
+                                isNumber(m_model.cellValue(r, c)) &&
+                                !startsFormula(cells[c], false);
+            if (!number)
+                cells[c] = guarded(cells[c]);
+        }
+        appendCsvLine(text, cells);
         if (text.size() >= kBlock && !flush())
             return false;
     }
-    appendCsvLine(text, m_footer);
+    QStringList footer = m_footer;
+    for (int c = 0; c < columns; ++c) {
+        if (!isNumber(m_model.footerValue(c)) || startsFormula(footer[c], false))
+            footer[c] = guarded(footer[c]);
+    }
+    appendCsvLine(text, footer);
     return flush();
 }
 

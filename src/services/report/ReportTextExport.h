@@ -26,7 +26,9 @@ public:
     void forEachRow(const std::function<void(const QStringList &)> &take) const;
     const QStringList &footer() const { return m_footer; }
 
-    /// Writes UTF-8 CSV with a byte-order mark and RFC 4180 quoting; false when writing fails.
+    /// Writes UTF-8 CSV with a byte-order mark and RFC 4180 quoting; a text a spreadsheet would
+    /// read as a formula (starting with =, +, -, @, tab or carriage return) gets an apostrophe in
+    /// front, numbers stay as shown. False when writing fails.
     bool writeCsv(QIODevice &out) const;
     QByteArray toCsv() const;
 
