@@ -465,8 +465,8 @@ TEST_F(GridView, ScreenshotOfATwoLevelChineseGrid)
                 ",1"));
     clickTitle(1);
     view.setCurrentRow(1);
-    const QString file =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ReportGridView.png"));
+    // Into the working directory (the tests' build folder under ctest), not beside the library.
+    const QString file = QDir::current().filePath(QStringLiteral("ReportGridView.png"));
     ASSERT_TRUE(view.grab().save(file)) << file.toStdString();
     EXPECT_EQ(view.footer()->text(0), "共计5条记录");
 }
