@@ -24,8 +24,9 @@ int main(int argc, char **argv)
         return 2;
     }
     /* The pointer type comes from the header's declaration, so the two cannot drift apart. */
-    __typeof__(TaviReportPrint) *print =
-        (__typeof__(TaviReportPrint) *)dlsym(library, "TaviReportPrint");
+    __typeof__(TaviReportPrint) *print;
+    /* POSIX's way to turn dlsym's object pointer into a function pointer. */
+    *(void **)&print = dlsym(library, "TaviReportPrint");
     if (!print) {
         fprintf(stderr, "%s\n", dlerror());
         return 2;

@@ -466,8 +466,8 @@ TEST_F(GridView, ScreenshotOfATwoLevelChineseGrid)
     clickTitle(1);
     view.setCurrentRow(1);
     // Into the working directory (the tests' build folder under ctest), not beside the library.
-    const QString file = QDir::current().filePath(QStringLiteral("ReportGridView.png"));
-    ASSERT_TRUE(view.grab().save(file)) << file.toStdString();
+    const QString picture = QDir::current().filePath(QStringLiteral("ReportGridView.png"));
+    ASSERT_TRUE(view.grab().save(picture)) << picture.toStdString();
     EXPECT_EQ(view.footer()->text(0), "共计5条记录");
 }
 

@@ -45,11 +45,11 @@ protected:
     }
     QString write()
     {
-        const QString file = dir.filePath(QStringLiteral("out.xlsx"));
-        const QString error = ReportExcelExport(model).writeGrid(file);
+        const QString workbook = dir.filePath(QStringLiteral("out.xlsx"));
+        const QString error = ReportExcelExport(model).writeGrid(workbook);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        EXPECT_TRUE(sheet.read(file));
-        return file;
+        EXPECT_TRUE(sheet.read(workbook));
+        return workbook;
     }
 
     QTemporaryDir dir;
@@ -117,13 +117,13 @@ TEST_F(ExcelExport, RowsFollowTheGridOrderAndAnEmptyResultPutsTheTotalsInRowTwo)
 TEST_F(ExcelExport, AFailureLeavesNoFileAndAReplacementIsWhole)
 {
     show(guestReport());
-    const QString file = dir.filePath(QStringLiteral("out.xlsx"));
-    QFile old(file);
+    const QString workbook = dir.filePath(QStringLiteral("out.xlsx"));
+    QFile old(workbook);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    EXPECT_TRUE(ReportExcelExport(model).writeGrid(file).isEmpty());
-    EXPECT_TRUE(sheet.read(file));
+    EXPECT_TRUE(ReportExcelExport(model).writeGrid(workbook).isEmpty());
+    EXPECT_TRUE(sheet.read(workbook));
     EXPECT_EQ(sheet.text("A1"), "编号");
 
     // The rename fails onto a folder of that name: the workbook written so far goes away.
