@@ -7,11 +7,11 @@
 #include "services/db/DbError.h"
 #include "tools/Gbk.h"
 
+#include <dlfcn.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLibrary>
 #include <QTextStream>
 #include <cstdlib>
 #include <cstring>
@@ -31,11 +31,6 @@ bool takeValue(const QStringList &args, qsizetype &i, QString *value)
         return false;
     *value = args[++i];
     return true;
-}
-
-QString executableDirectory()
-{
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
 }  // namespace
@@ -103,10 +98,13 @@ int runOpenCommand(const QStringList &args)
         return 2;
     }
 
-    QLibrary library(QDir(executableDirectory()).filePath(QStringLiteral("libtavireport.so")));
-    const auto entry = reinterpret_cast<EntryPoint>(library.resolve("TaviReportPrint"));
+    // Loaded from this executable, so that its run path finds the library: beside the command
+    // in a build, in the library folder once installed. It stays loaded until the process ends.
+    void *library = dlopen(TAVIREPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    const auto entry =
+        library ? reinterpret_cast<EntryPoint>(dlsym(library, "TaviReportPrint")) : nullptr;
     if (!entry) {
-        err << "tavireport open: " << library.errorString() << "\n";
+        err << "tavireport open: " << QString::fromLocal8Bit(dlerror()) << "\n";
         return 2;
     }
     // A host hands its texts over in GBK.

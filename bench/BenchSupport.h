@@ -128,12 +128,13 @@ inline double floorSeconds(const std::string &path, const std::string &sql)
                 acc += sqlite3_column_int64(s, c);
                 break;
             case SQLITE_FLOAT:
-                acc += (long long)sqlite3_column_double(s, c);
+                acc += static_cast<long long>(sqlite3_column_double(s, c));
                 break;
             case SQLITE_NULL:
                 break;
             default:
-                acc += (long long)(size_t)sqlite3_column_text(s, c) + sqlite3_column_bytes(s, c);
+                acc += static_cast<long long>(reinterpret_cast<size_t>(sqlite3_column_text(s, c))) +
+                       sqlite3_column_bytes(s, c);
                 break;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tavireport.h>
 #include <QString>
 #include <cstdint>
 
@@ -11,16 +12,7 @@
 #define TAVI_CALL
 #endif
 
-/// The library's one entry point: connects to the host's database, brings the definition
-/// tables up to date and shows the report centre (empty title), the room-state view
-/// ("未来房态图") or the report of that title. Texts are GBK. Returns -1 when the database
-/// cannot be opened, 1 when an information-selection report was closed with OK (then
-/// `*selected` receives a malloc'ed GBK text the host frees), else 0.
-extern "C" TAVI_EXPORT int32_t TAVI_CALL TaviReportPrint(int32_t dbType, const char *userName,
-                                                         const char *officeName,
-                                                         const char *reserved, const char *title,
-                                                         const char *option, int32_t toolbarFlag,
-                                                         char **selected);
+// TaviReportPrint is declared for hosts in <tavireport.h>; the definition adds the export.
 
 namespace tavi {
 

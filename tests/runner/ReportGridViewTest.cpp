@@ -465,9 +465,9 @@ TEST_F(GridView, ScreenshotOfATwoLevelChineseGrid)
                 ",1"));
     clickTitle(1);
     view.setCurrentRow(1);
-    const QString file =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ReportGridView.png"));
-    ASSERT_TRUE(view.grab().save(file)) << file.toStdString();
+    // Into the working directory (the tests' build folder under ctest), not beside the library.
+    const QString picture = QDir::current().filePath(QStringLiteral("ReportGridView.png"));
+    ASSERT_TRUE(view.grab().save(picture)) << picture.toStdString();
     EXPECT_EQ(view.footer()->text(0), "共计5条记录");
 }
 

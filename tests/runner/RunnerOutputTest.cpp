@@ -376,18 +376,18 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
 // the folder and pipes are named and left out, on the screen and in print alike.
 TEST_F(RunnerOutputTest, ATemplatePageLoadsTheLogoBesideItAndNothingElse)
 {
-    const QString folder = out.filePath(QStringLiteral("Report"));
-    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString reportFolder = out.filePath(QStringLiteral("Report"));
+    ASSERT_TRUE(QDir().mkpath(reportFolder));
     QImage logo(8, 6, QImage::Format_RGB32);
     logo.fill(Qt::red);
-    ASSERT_TRUE(logo.save(QDir(folder).filePath(QStringLiteral("logo.png"))));
-    const QString pipe = QDir(folder).filePath(QStringLiteral("pipe.png"));
+    ASSERT_TRUE(logo.save(QDir(reportFolder).filePath(QStringLiteral("logo.png"))));
+    const QString pipe = QDir(reportFolder).filePath(QStringLiteral("pipe.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"),
-                            QDir(folder).filePath(QStringLiteral("zero.png"))));
+                            QDir(reportFolder).filePath(QStringLiteral("zero.png"))));
 
     TemplateDocument page;
-    page.setFolder(folder);
+    page.setFolder(reportFolder);
     const QStringList refused{QStringLiteral("file:///etc/shadow"),
                               QStringLiteral("../Setting.ini"), QStringLiteral("pipe.png"),
                               QStringLiteral("zero.png")};
@@ -420,8 +420,8 @@ TEST_F(RunnerOutputTest, ATemplatePageLoadsTheLogoBesideItAndNothingElse)
 TEST_F(RunnerOutputTest, ATemplateNamedByAPathIsNeitherShownNorWritten)
 {
     session().SysInfo.AppPath = work.path() + QLatin1Char('/');
-    const QString folder = ReportTemplate::folder(session().SysInfo.AppPath);
-    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString reportFolder = ReportTemplate::folder(session().SysInfo.AppPath);
+    ASSERT_TRUE(QDir().mkpath(reportFolder));
     data.adoConn.execute(QStringLiteral(
         "update ReportList set MXReportName='../pelto.mdb' where title='营业日报单'"));
     const QString invalid = QStringLiteral("报表模板文件名“../pelto.mdb”无效");
@@ -435,14 +435,14 @@ TEST_F(RunnerOutputTest, ATemplateNamedByAPathIsNeitherShownNorWritten)
 
     const QString database = QDir(work.path()).filePath(QStringLiteral("pelto.mdb"));
     ASSERT_TRUE(QFile::link(QStringLiteral("../pelto.mdb"),
-                            QDir(folder).filePath(QStringLiteral("db.html"))));
+                            QDir(reportFolder).filePath(QStringLiteral("db.html"))));
     const QByteArray before = hashOf(database);
     for (const auto &[name, message] :
          {std::pair{"../pelto.mdb", invalid},
           std::pair{"db.html",
                     QStringLiteral("报表模板文件db.html不在 Report 文件夹中，不能保存。")}}) {
-        TfrmTemplateDesign designer(folder, QString::fromUtf8(name), QStringLiteral("<p>x</p>"),
-                                    *w->gridModel(), {});
+        TfrmTemplateDesign designer(reportFolder, QString::fromUtf8(name),
+                                    QStringLiteral("<p>x</p>"), *w->gridModel(), {});
         ui.expectMessage(message);
         designer.btnSaveClick();
         ui.verify();

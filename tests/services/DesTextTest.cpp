@@ -99,7 +99,7 @@ const RoundTrip kRoundTrips[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DesRoundTrip, testing::ValuesIn(kRoundTrips),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(DesText, DecryptsOnlyWholeBlocksOfHexPairs)
 {

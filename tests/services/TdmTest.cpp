@@ -93,8 +93,9 @@ TEST_P(TdmOnEngine, ExecSqlReportsEveryFailureWithOneMessageAndGoesOn)
 INSTANTIATE_TEST_SUITE_P(Engines, TdmOnEngine,
                          ::testing::Values(db::Connection::Kind::Local,
                                            db::Connection::Kind::Server),
-                         [](const auto &info) {
-                             return info.param == db::Connection::Kind::Local ? "Local" : "Odbc";
+                         [](const auto &testInfo) {
+                             return testInfo.param == db::Connection::Kind::Local ? "Local"
+                                                                                  : "Odbc";
                          });
 
 }  // namespace

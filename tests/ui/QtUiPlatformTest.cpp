@@ -52,15 +52,32 @@ TEST(QtUiPlatform, AnEmptyCaptionBecomesTheReportsTitleOrTheCentresName)
 TEST(QtUiPlatform, QuestionIsYesOnlyWhenYesIsPressed)
 {
     QtUiPlatform platform;
-    for (const auto [button, expected] :
+    for (const auto &[button, expected] :
          {std::pair{QMessageBox::Yes, true}, std::pair{QMessageBox::No, false}}) {
         QTimer::singleShot(0, [button = button] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+            EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
             box->button(button)->click();
         });
         EXPECT_EQ(platform.question(nullptr, QStringLiteral("t"), QStringLiteral("q")), expected);
     }
+}
+
+TEST(QtUiPlatform, MessageIsClosedWithAChineseOk)
+{
+    QtUiPlatform platform;
+    QString okText;
+    QTimer::singleShot(0, [&okText] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        okText = box->button(QMessageBox::Ok)->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    platform.message(nullptr, UiPlatform::Icon::Information, QStringLiteral("t"),
+                     QStringLiteral("m"));
+    EXPECT_EQ(okText, QStringLiteral("确定"));
 }
 
 }  // namespace

@@ -27,10 +27,11 @@ TEST_P(DateText, ParsesStoredForms)
     const DateTextCase &c = GetParam();
     qint64 packed = 0;
     ASSERT_EQ(ColumnData::parseDateTimeText(c.text, &packed), c.ok) << c.text;
-    if (c.ok)
+    if (c.ok) {
         EXPECT_EQ(
             ColumnData::unpackDateTime(packed).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
             QLatin1String(c.expected));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                           },
                           FieldKind::Text,
                           {QVariant(qint64(1)), QVariant(QStringLiteral("a")), QVariant(1.5)}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 // Date-times read back are the same wall-clock time, and the same instant, as a local-time
 // value built directly, also on the days a zone with summer time changes its offset.

@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                                QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))},
                       BindCase{"Bytes", "blob", QVariant(QByteArray("\0\1\377tavi", 7)),
                                QVariant(QByteArray("\0\1\377tavi", 7))}),
-    [](const ::testing::TestParamInfo<BindCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BindCase> &testInfo) {
+        return std::string(testInfo.param.name);
+    });
 
 TEST_F(OdbcEngineTest, InsertRowReturnsTheNewIds)
 {
@@ -250,7 +252,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "SELECT * FROM missing WHERE id = ?",
                                 {1},
                                 "no such table"}),
-    [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ErrorCase> &testInfo) {
+        return std::string(testInfo.param.name);
+    });
 
 // The SQLite driver rewrites ODBC escapes whatever it is told, so a brace outside quotes never
 // reaches it; inside a literal it is text.
@@ -325,7 +329,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "DRIVER=FreeTDS;Server=127.0.0.1;Port=1;Database=hotel;"
                                   "TDS_Version=7.4;ClientCharset=UTF-8;UID=tavi;PWD=none",
                                   "[FreeTDS]", "Unable to connect", 2}),
-    [](const ::testing::TestParamInfo<ConnectCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ConnectCase> &testInfo) {
+        return std::string(testInfo.param.name);
+    });
 
 TEST_F(OdbcEngineTest, LeavesNothingPendingBetweenStatements)
 {

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadOnlyCase{"ServerSelectThenDelete", S, "select 1; delete from goods"},
         ReadOnlyCase{"ServerExec", S, "exec sp_who"},
         ReadOnlyCase{"ServerInsertReturning", S, "insert into goods values(9, 'y') returning id"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 class ReadOnlyQueryReads : public ::testing::TestWithParam<Connection::Kind>
 {

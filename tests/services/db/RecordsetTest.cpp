@@ -591,8 +591,8 @@ TEST(RecordsetSort, TextsSharingLongBeginningsAndEqualTextsInFetchOrder)
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordsetOnEngine,
                          ::testing::Values(Connection::Kind::Local, Connection::Kind::Server),
-                         [](const auto &info) {
-                             return info.param == Connection::Kind::Local ? "Local" : "Odbc";
+                         [](const auto &testInfo) {
+                             return testInfo.param == Connection::Kind::Local ? "Local" : "Odbc";
                          });
 
 }  // namespace

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "SortID int, isShow bit, isPrint bit, Align int)",
                 "insert into ReportField(Title, isShow, isPrint) values('x', true, false)",
                 "select isShow & ',' & isPrint from ReportField where isShow", "-1,0"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(LocalEngine, AlterTableAddsSeveralColumnsInOneStatement)
 {

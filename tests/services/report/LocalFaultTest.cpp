@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      f.write(QByteArray(4096, '\x5A'));
                                  }
                              }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(LocalFault, AFullDiskRefusesEveryWriteAndTheWritesSucceedOnceThereIsRoom)
 {

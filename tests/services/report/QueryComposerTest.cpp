@@ -192,8 +192,9 @@ TEST_F(Composition, ValuesOutsideLiteralsAreNumbersWhateverQuotesCommentsAndName
         const QString composed =
             compose(def, {QStringLiteral("值=") + QString::fromUtf8(c.value)}, 0);
         EXPECT_EQ(composed, QString::fromUtf8(c.composed)) << c.sql;
-        if (!*c.composed)
+        if (!*c.composed) {
             EXPECT_TRUE(lastError.contains(QStringLiteral("只能是数字"))) << c.sql;
+        }
     }
 }
 

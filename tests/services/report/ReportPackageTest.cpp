@@ -379,7 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {QStringLiteral("drop trigger tavi_bool_ReportEditField_NoEmpty_u"),
                  QStringLiteral("update ReportEditField set NoEmpty=7")},
                 "表 ReportEditField 第 1 行的 NoEmpty不是是否值（0、1 或 -1）。"}),
-    [](const ::testing::TestParamInfo<Hostile> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Hostile> &testInfo) {
+        return std::string(testInfo.param.name);
+    });
 
 // Names of files and windows of the host the package came from, the favourite mark and columns
 // the host does not know stay behind; statements that write are carried as text, shown before

@@ -56,7 +56,8 @@ protected:
         rows.params = {{0, QStringLiteral("{1}"), QStringLiteral("姓名"), QStringLiteral("文本型"),
                         QString(), QString(), QStringLiteral("and xm like '%{1}%'"), 0}};
         rows.editFields = {{0, QStringLiteral("姓名"), QStringLiteral("xm"),
-                            QStringLiteral("文本型"), QString(), QString(), QString(), true, true}};
+                            QStringLiteral("文本型"), QString(), QString(), QString(), true, true,
+                            0, QString()}};
         return rows;
     }
 
@@ -116,7 +117,9 @@ TEST_F(StoreTest, FailedWritesLeaveEveryRowAsItWas)
     data.adoConn.execute(
         QStringLiteral("create trigger refuse before insert on ReportCS when new.CSValue = '{9}' "
                        "begin select raise(abort, 'parameter refused'); end"));
-    rows.params << ReportParam{0, QStringLiteral("{9}")};
+    ReportParam refused;
+    refused.csValue = QStringLiteral("{9}");
+    rows.params << refused;
     EXPECT_FALSE(store.save(rows, true, &error));
     EXPECT_EQ(error, QStringLiteral("parameter refused"));
     ReportDefinitionRows fresh = definition("新报表");
