@@ -45,11 +45,11 @@ protected:
     }
     QString write(const ReportExcelExport::Heading &heading = {})
     {
-        const QString file = dir.filePath(QStringLiteral("out.xlsx"));
-        const QString error = ReportExcelExport(model, heading).writeGrid(file);
+        const QString workbook = dir.filePath(QStringLiteral("out.xlsx"));
+        const QString error = ReportExcelExport(model, heading).writeGrid(workbook);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        EXPECT_TRUE(sheet.read(file));
-        return file;
+        EXPECT_TRUE(sheet.read(workbook));
+        return workbook;
     }
 
     QTemporaryDir dir;
@@ -119,13 +119,13 @@ TEST_F(ExcelExport, RowsFollowTheGridOrderAndAnEmptyResultPutsTheTotalsInRowTwo)
 TEST_F(ExcelExport, AFailureLeavesNoFileAndAReplacementIsWhole)
 {
     show(guestReport());
-    const QString file = dir.filePath(QStringLiteral("out.xlsx"));
-    QFile old(file);
+    const QString workbook = dir.filePath(QStringLiteral("out.xlsx"));
+    QFile old(workbook);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    EXPECT_TRUE(ReportExcelExport(model).writeGrid(file).isEmpty());
-    EXPECT_TRUE(sheet.read(file));
+    EXPECT_TRUE(ReportExcelExport(model).writeGrid(workbook).isEmpty());
+    EXPECT_TRUE(sheet.read(workbook));
     EXPECT_EQ(sheet.text("A1"), "编号");
 
     // The rename fails onto a folder of that name: the workbook written so far goes away.
@@ -197,8 +197,8 @@ TEST_F(ExcelExport, AColumnWhoseFieldTheResultLacksFailsByNameAndLeavesNoFile)
     const int id = report({{"编号", "id"}, {"房价", "fj", "0.00"}});
     exec("update ReportList set sSql = 'select * from gst' where id = ?", {id});
     show(id);
-    const QString file = dir.filePath(QStringLiteral("out.xlsx"));
-    const QString error = ReportExcelExport(model).writeGrid(file);
+    const QString workbook = dir.filePath(QStringLiteral("out.xlsx"));
+    const QString error = ReportExcelExport(model).writeGrid(workbook);
     EXPECT_TRUE(error.contains(QStringLiteral("房价"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("fj"))) << error.toStdString();
     EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -272,6 +272,6 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"NegativeKeepsItsSection", "float", "-0.005", "#,##0.00;(#,##0.00);零", "n",
                   "-0.005"},
         ValueCase{"RoundedToZeroShowsNoMinus", "float", "-0.004", "0.00", "n", "0"}),
-    [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ValueCase> &c) { return std::string(c.param.name); });
 
 }  // namespace

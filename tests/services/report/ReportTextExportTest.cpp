@@ -59,6 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvCase{"CarriageReturnQuoted", "\rx", 7, "\"'\rx\",7"},
                       CsvCase{"OrdinaryTextUntouched", "a=1", -0.5, "a=1,-0.5"},
                       CsvCase{"QuotesStillDoubled", "=\"x\"", 8, "\"'=\"\"x\"\"\",8"}),
-    [](const ::testing::TestParamInfo<CsvCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CsvCase> &c) { return std::string(c.param.name); });
 
 }  // namespace
