@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdlib>
@@ -98,9 +99,21 @@ int runOpenCommand(const QStringList &args)
         return 2;
     }
 
-    // Loaded from this executable, so that its run path finds the library: beside the command
-    // in a build, in the library folder once installed. It stays loaded until the process ends.
-    void *library = dlopen(TAVIREPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    // Beside the command in a build, in the library folder once installed; named by full path,
+    // since a sanitizer's dlopen does not search with the command's run path. It stays loaded
+    // until the process ends.
+    const QDir own = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).dir();
+    void *library = nullptr;
+    for (const QString &dir : {own.path(), own.filePath(QStringLiteral(TAVIREPORT_LIBRARY_DIR))}) {
+        const QString path = QDir(dir).filePath(QStringLiteral(TAVIREPORT_LIBRARY));
+        if (!QFileInfo::exists(path))
+            continue;
+        library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (library)
+            break;
+    }
+    if (!library)
+        library = dlopen(TAVIREPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     const auto entry =
         library ? reinterpret_cast<EntryPoint>(dlsym(library, "TaviReportPrint")) : nullptr;
     if (!entry) {

@@ -636,9 +636,11 @@ void TfrmNewReport::refreshConditions()
             ReportDefinition probe;
             probe.found = true;
             probe.sql = p.csValue;
-            const CommandLineValues defaults({p});
+            // The composer keeps a reference to its parameter list.
+            const QList<ReportParam> alone{p};
+            const CommandLineValues defaults(alone);
             QueryComposer composer(
-                probe, {p}, defaults, QString(),
+                probe, alone, defaults, QString(),
                 [&connection](const QString &sql) { return readListValues(connection, sql); });
             const ComposedQuery composed = composer.ComposeSql();
             shown = composed.error.isEmpty() ? composed.sql.trimmed() : composed.error;
