@@ -100,13 +100,6 @@ QStringList ReportStore::tableColumns(const QString &table) const
     return rows.fieldNames();
 }
 
-QStringList ReportStore::columnsOf(const QString &table) const
-{
-    const auto rows = select(
-        QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"), {}, nullptr);
-    return rows ? rows->fieldNames() : QStringList();
-}
-
 QString ReportStore::shownTest() const
 {
     // The local engine keeps a true bit at -1, the server at 1.

@@ -130,7 +130,6 @@ public:
 private:
     std::unique_ptr<db::Recordset> select(const QString &sql, const QVariantList &params,
                                           QString *error) const;
-    QStringList columnsOf(const QString &table) const;
     /// The columns a table has; throws `DbError` when they cannot be read.
     QStringList tableColumns(const QString &table) const;
     /// The definition in the current row of a `ReportList` query.
