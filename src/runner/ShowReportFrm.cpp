@@ -5,6 +5,7 @@
 #include "TemplateDesignFrm.h"
 #include "TemplatePreview.h"
 #include "ToolIcons.h"
+#include "services/BackgroundQuery.h"
 #include "services/Clock.h"
 #include "services/Messages.h"
 #include "services/Session.h"
@@ -149,6 +150,8 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     m_btnStopRun->setAutoDefault(false);
     runLayout->addWidget(m_btnStopRun);
     connect(m_btnStopRun, &QPushButton::clicked, this, &TfrmReportShow::cancelRun);
+    m_runTicker.setInterval(100);
+    connect(&m_runTicker, &QTimer::timeout, this, &TfrmReportShow::runProgress);
     m_pnlRun->hide();
     mainLayout->addWidget(m_pnlRun);
 
@@ -204,7 +207,11 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     bind(Qt::Key_F9, m_btnPreview);
 }
 
-TfrmReportShow::~TfrmReportShow() = default;
+TfrmReportShow::~TfrmReportShow()
+{
+    // The worker reads the run and the values: it stops before they go.
+    m_query.reset();
+}
 
 void TfrmReportShow::buildToolBar()
 {
@@ -594,48 +601,69 @@ void TfrmReportShow::LoadCategoryTree()
     m_pnlLeft->show();
 }
 
+bool TfrmReportShow::isRunning() const
+{
+    return m_query && m_query->isRunning();
+}
+
 void TfrmReportShow::RunQuery()
 {
-    if (m_running || !m_run || m_def.sql.isEmpty())
+    if (isRunning() || !m_run || m_def.sql.isEmpty() || !session().dm)
         return;
-    m_running = true;
-    m_cancelRequested = false;
+    bool rebuilt = false;
+    if (!m_run->prepare(&rebuilt)) {
+        m_pnlRun->hide();
+        MsgInfo(this, m_run->error());
+        return;
+    }
+    m_rebuilt = rebuilt;
+    // The category tree is not built yet: its root, which filters nothing, stands selected.
+    if (m_def.hasCategoryTree())
+        m_run->setCategory(m_categories->category());
+    m_runValues = m_run->snapshotValues();
+    if (!m_query) {
+        m_query = std::make_unique<BackgroundQuery>(session().dm->adoConn);
+        connect(m_query.get(), &BackgroundQuery::finished, this, &TfrmReportShow::runEnded);
+    }
     m_shownSeconds = -1;
-    m_runClock.start();
     m_pnlRun->hide();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    session().dm->adoConn.setProgress([this] {
-        runProgress();
-        QCoreApplication::processEvents();
-        return m_cancelRequested;
-    });
-    runQueryNow();
-    session().dm->adoConn.setProgress({});
-    QApplication::restoreOverrideCursor();
-    m_running = false;
+    setRunning(true);
+    ReportRun *run = m_run.get();
+    const ParameterValues *values = m_runValues.get();
+    m_query->start([this, run, values] { m_fetched = int(run->fetch(*values)); });
+    m_runTicker.start();
 }
 
 void TfrmReportShow::refresh()
 {
+    if (isRunning())
+        return;
     // The same rows again: the order the user gave them stays.
     const int column = m_model->sortColumn();
-    const QString field = column >= 0 ? m_model->column(column).field : QString();
-    const Qt::SortOrder order = m_model->sortOrder();
+    m_sortAfterRun = column >= 0 ? m_model->column(column).field : QString();
+    m_sortOrderAfterRun = m_model->sortOrder();
     RunQuery();
-    if (field.isEmpty() || m_model->sortColumn() >= 0)
-        return;
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        if (m_model->column(c).field.compare(field, Qt::CaseInsensitive) == 0) {
-            m_model->sort(c, order);
-            break;
-        }
-    }
+}
+
+// Controls that would use the connection wait for the run; the rows shown stay readable.
+void TfrmReportShow::setRunning(bool running)
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_pnlQuery), static_cast<QWidget *>(m_btnAdd),
+                       static_cast<QWidget *>(m_btnEdit), static_cast<QWidget *>(m_btnDel),
+                       static_cast<QWidget *>(m_btnQuery), static_cast<QWidget *>(m_btnRefresh),
+                       static_cast<QWidget *>(m_btnSettings), static_cast<QWidget *>(m_trvLB),
+                       static_cast<QWidget *>(m_btnReflash), static_cast<QWidget *>(m_btnSelAdd)})
+        w->setEnabled(!running);
+    if (running)
+        m_grid->setCursor(Qt::BusyCursor);
+    else
+        m_grid->unsetCursor();
 }
 
 void TfrmReportShow::runProgress()
 {
-    const qint64 elapsed = m_runClock.elapsed();
-    if (elapsed < kProgressDelayMs || m_cancelRequested)
+    const qint64 elapsed = m_query ? m_query->elapsed() : 0;
+    if (elapsed < kProgressDelayMs || !isRunning() || m_query->wasCancelled())
         return;
     const qint64 seconds = elapsed / 1000;
     if (seconds == m_shownSeconds)
@@ -648,33 +676,32 @@ void TfrmReportShow::runProgress()
 
 void TfrmReportShow::cancelRun()
 {
-    if (m_running)
-        m_cancelRequested = true;
+    if (isRunning())
+        m_query->cancel();
 }
 
-void TfrmReportShow::runQueryNow()
+void TfrmReportShow::runEnded()
 {
-    bool rebuilt = false;
-    if (!m_run->prepare(&rebuilt)) {
-        m_pnlRun->hide();
-        MsgInfo(this, m_run->error());
-        return;
-    }
-
-    // The category tree is not built yet: its root, which filters nothing, stands selected.
-    if (m_def.hasCategoryTree())
-        m_run->setCategory(m_categories->category());
-    const ReportRun::Outcome outcome = m_run->run(*m_result);
+    m_runTicker.stop();
+    setRunning(false);
+    m_runValues.reset();
+    const QString sortField = std::exchange(m_sortAfterRun, QString());
+    const auto fetched = ReportRun::Outcome(m_fetched);
+    if (!m_query->error().isEmpty())
+        MsgInfo(this, m_query->error());
+    const ReportRun::Outcome outcome = m_run->install(
+        *m_result, m_query->error().isEmpty() ? fetched : ReportRun::Outcome::Failed);
     if (outcome == ReportRun::Outcome::Cancelled) {
         // The rows, columns and summary of the last run stay: they still belong together.
         m_lblRun->setText(QStringLiteral("查询已取消"));
         m_btnStopRun->hide();
         m_pnlRun->show();
+        Q_EMIT runFinished();
         return;
     }
     m_pnlRun->hide();
     // New date-list columns replace the old ones only with the rows they belong to.
-    if (rebuilt && outcome == ReportRun::Outcome::Ran) {
+    if (m_rebuilt && outcome == ReportRun::Outcome::Ran) {
         m_model->setColumns(m_run->columns(), m_def.twoLevelTitles());
         m_model->setLayoutChanged(false);
     }
@@ -684,30 +711,38 @@ void TfrmReportShow::runQueryNow()
     m_pnlTJ->setVisible(!summary.trimmed().isEmpty());
     if (m_testMode && !m_run->composedSql().isEmpty())
         m_mmoTest->setPlainText(m_run->composedSql());
-    if (outcome == ReportRun::Outcome::Failed)
+    if (outcome == ReportRun::Outcome::Failed && !m_run->error().isEmpty())
         MsgInfo(this, m_run->error());
-    if (outcome != ReportRun::Outcome::Ran)
-        return;
-    if (m_def.type() != ReportType::InformationSelection) {
-        m_lastValues = m_pnlQuery->rememberedValues();
-        m_valuesRan = true;
+    if (outcome == ReportRun::Outcome::Ran) {
+        if (m_def.type() != ReportType::InformationSelection) {
+            m_lastValues = m_pnlQuery->rememberedValues();
+            m_valuesRan = true;
+        }
+        if (isMultiSelection()) {
+            m_selection.flags() = m_run->takeSelectionFlags();
+            m_selection.attach(*m_result);
+        }
+        if (!sortField.isEmpty() && m_model->sortColumn() < 0) {
+            for (int c = 0; c < m_model->columnCount(); ++c) {
+                if (m_model->column(c).field.compare(sortField, Qt::CaseInsensitive) == 0) {
+                    m_model->sort(c, m_sortOrderAfterRun);
+                    break;
+                }
+            }
+        }
+        if (!m_result->isEmpty())
+            m_grid->setCurrentRow(0);
+        if (m_def.type() == ReportType::Template)
+            LoadTemplate();
     }
-    const bool multi = isMultiSelection();
-    if (multi) {
-        m_selection.flags() = m_run->takeSelectionFlags();
-        m_selection.attach(*m_result);
-    }
-    if (!m_result->isEmpty())
-        m_grid->setCurrentRow(0);
-    if (m_def.type() == ReportType::Template)
-        LoadTemplate();
+    Q_EMIT runFinished();
 }
 
 void TfrmReportShow::done(int result)
 {
     // Esc, the close box and the buttons cancel a running statement; the window stays.
-    if (m_running) {
-        m_cancelRequested = true;
+    if (isRunning()) {
+        m_query->cancel();
         return;
     }
     if (!m_closing) {

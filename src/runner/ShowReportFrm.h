@@ -7,8 +7,8 @@
 #include "services/report/ReportTemplate.h"
 #include "ui/BaseFrm.h"
 
-#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class QFrame;
@@ -22,7 +22,9 @@ class QTreeWidget;
 
 namespace tavi {
 
+class BackgroundQuery;
 class ButtonEdit;
+class ParameterValues;
 class CategoryTreePanel;
 class ReportRun;
 class ToolBar;
@@ -73,7 +75,9 @@ public:
     void OpenReport();
     /// Reads the definition, sets the mode and builds the grid columns.
     void LoadReport();
-    /// Runs the report with the values of the query panel.
+    /// Starts a run of the report with the values of the query panel on a worker thread; the
+    /// window shows the previous rows, the time taken and a cancel meanwhile, and `runFinished`
+    /// comes when the new rows (or the reason there are none) are in place.
     void RunQuery();
     /// Fills the category tree of a report with the ",4" flag and shows it.
     void LoadCategoryTree();
@@ -90,7 +94,7 @@ public:
     void ExportToExcel();
 
     /// True while a run is in progress (the window stays responsive and can cancel it).
-    bool isRunning() const { return m_running; }
+    bool isRunning() const;
     /// Stops the run in progress; its statement ends and the previous rows stay.
     void cancelRun();
 
@@ -103,12 +107,17 @@ public:
 
     void done(int result) override;
 
+Q_SIGNALS:
+    /// A run started by `RunQuery` has ended, whether it ran, failed or was cancelled.
+    void runFinished();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void runQueryNow();
+    void runEnded();
+    void setRunning(bool running);
     ReportTemplate::Variables templateVariables() const;
     void saveTemplatePdf();
     void refresh();
@@ -147,10 +156,15 @@ private:
 
     // Owned by the grid's model, which the grid owns: no view outlives the rows it shows.
     db::Recordset *m_result = nullptr;
-    // A run in progress keeps the window responsive; Esc or closing then cancels it.
-    bool m_running = false;
-    bool m_cancelRequested = false;
-    QElapsedTimer m_runClock;
+    // A run in progress keeps the window responsive; Esc or closing then cancels it. The worker
+    // reads the values as they were at the start and writes only the outcome.
+    std::unique_ptr<BackgroundQuery> m_query;
+    std::unique_ptr<ParameterValues> m_runValues;
+    int m_fetched = 0;
+    bool m_rebuilt = false;
+    QString m_sortAfterRun;
+    Qt::SortOrder m_sortOrderAfterRun = Qt::AscendingOrder;
+    QTimer m_runTicker;
     qint64 m_shownSeconds = -1;
     ReportSelection m_selection;
 

@@ -76,6 +76,7 @@ TEST_F(RecordEditor, AddedRecordIsWrittenAndShownAtOnceWithItsCategory)
     auto w = open(QStringLiteral("商品资料"));
     auto *tree = child<QTreeWidget>(*w, "trvLB");
     tree->setCurrentItem(tree->findItems(QStringLiteral("啤酒"), Qt::MatchRecursive).first());
+    settle(*w);
     const int shown = w->resultSet().recordCount();
     QSignalSpy resets(w->gridModel(), &QAbstractItemModel::modelReset);
     const int name = fieldId("名称");
@@ -207,6 +208,7 @@ TEST_F(RecordEditor, ASelectionListAddsThroughItsBaseDataReport)
         return d.result();
     });
     add->click();
+    settle(*w);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from 商品 where 名称='果盘'")), "1");
     EXPECT_EQ(w->resultSet().recordCount(), shown + 1) << "the list shows the new record";
     EXPECT_TRUE(child<QPushButton>(*open(QStringLiteral("客人选择")), "btnSelAdd")->isHidden());

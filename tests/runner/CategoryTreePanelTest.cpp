@@ -55,11 +55,13 @@ TEST_F(CategoryTreeWindow, ChoosingANodeFiltersByItAndItsDescendants)
     const CategoryTree &model = w->categoryTree()->tree();
     EXPECT_EQ(model.node(model.find(9)).path, QStringLiteral("餐饮-酒水-啤酒"));
     tree->setCurrentItem(itemNamed(tree, QStringLiteral("餐饮")));
+    settle(*w);
     EXPECT_EQ(w->resultSet().recordCount(),
               scalar(QStringLiteral("select count(*) from 商品 where 类别id in (1,5,10,9,4,8,7)"))
                   .toInt());
     EXPECT_LT(w->resultSet().recordCount(), all);
     tree->setCurrentItem(tree->topLevelItem(0));
+    settle(*w);
     EXPECT_EQ(w->resultSet().recordCount(), all) << "the root filters nothing";
 }
 
@@ -70,6 +72,7 @@ TEST_F(CategoryTreeWindow, AddRenameAndDeleteWriteTheHostsTable)
     CategoryTreePanel *panel = w->categoryTree();
 
     tree->setCurrentItem(itemNamed(tree, QStringLiteral("服务")));
+    settle(*w);
     typeInDialog(QStringLiteral("  "), QStringLiteral("服务"));
     ui.expectMessage(QStringLiteral("分类名称不能为空"));
     panel->EditCategory(CategoryTreePanel::Edit::AddChild);
@@ -83,6 +86,7 @@ TEST_F(CategoryTreeWindow, AddRenameAndDeleteWriteTheHostsTable)
         << "a new category is the last child";
 
     tree->setCurrentItem(itemNamed(tree, QStringLiteral("会议")));
+    settle(*w);
     typeInDialog(QStringLiteral("会议室"), QStringLiteral("服务"));
     panel->EditCategory(CategoryTreePanel::Edit::Rename);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from 商品类别 where 名称='会议室'")), "1");
@@ -90,11 +94,13 @@ TEST_F(CategoryTreeWindow, AddRenameAndDeleteWriteTheHostsTable)
     // A category with sub-categories is not deleted: they would be left without a parent.
     const QString before = scalar(QStringLiteral("select count(*) from 商品类别"));
     tree->setCurrentItem(itemNamed(tree, QStringLiteral("服务")));
+    settle(*w);
     ui.expectMessage(QStringLiteral("“服务”下还有2个下级分类"));
     panel->EditCategory(CategoryTreePanel::Edit::Delete);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from 商品类别")), before);
 
     tree->setCurrentItem(itemNamed(tree, QStringLiteral("会议室")));
+    settle(*w);
     ui.expectQuestion(QStringLiteral("您确定要删除该分类吗？"), false);
     panel->EditCategory(CategoryTreePanel::Edit::Delete);
     ui.expectQuestion(QStringLiteral("您确定要删除该分类吗？"), true);
@@ -104,6 +110,7 @@ TEST_F(CategoryTreeWindow, AddRenameAndDeleteWriteTheHostsTable)
 
     // The root is neither renamed nor deleted.
     tree->setCurrentItem(tree->topLevelItem(0));
+    settle(*w);
     panel->EditCategory(CategoryTreePanel::Edit::Rename);
     panel->EditCategory(CategoryTreePanel::Edit::Delete);
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace tavi::test {
@@ -106,7 +107,14 @@ protected:
         w->setTestMode(test);
         w->setScreenSize(kScreen);
         w->show();
+        settle(*w);
         return w;
+    }
+    // Waits, with the window taking its events, until the run it is doing has ended.
+    static void settle(const TfrmReportShow &w)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isRunning(); }, 60000))
+            << "the run did not end";
     }
     std::unique_ptr<TfrmReportShow> open(const QString &title, const QString &modeArg = QString(),
                                          const QString &preFilter = QString())

@@ -145,6 +145,7 @@ TEST_F(QueryPanelTest, NamesSizesAndRowsFollowTheParameters)
             w->setReportId(reportId(QString::fromUtf8(title)));
             w->setScreenSize({screenWidth, 768});
             w->OpenReport();
+            settle(*w);
             EXPECT_FALSE(w->queryPanel()->isHidden());
             expectLayout(*w, screenWidth);
         }
@@ -157,11 +158,13 @@ TEST_F(QueryPanelTest, NamesSizesAndRowsFollowTheParameters)
     wide->setReportId(reportId(QStringLiteral("客人住宿明细")));
     wide->setScreenSize({1600, 900});
     wide->OpenReport();
+    settle(*wide);
     EXPECT_EQ(wide->queryPanel()->height(), 41);
     auto narrow = std::make_unique<TfrmReportShow>();
     narrow->setReportId(reportId(QStringLiteral("客人住宿明细")));
     narrow->setScreenSize({600, 900});
     narrow->OpenReport();
+    settle(*narrow);
     const int range = paramId(*narrow, QStringLiteral("日期组合框"));
     EXPECT_EQ(child<QLabel>(*narrow, paramName("QLbl_ZDY", range))->pos(), QPoint(10, 46));
     EXPECT_EQ(child<QWidget>(*narrow, paramName("QEdt_ZDY_Cbl", range))->y(), 42);
@@ -361,6 +364,7 @@ TEST_F(QueryPanelTest, ButtonTextBoxShowsTheChosenNamesAndFiltersByTheirIds)
         EXPECT_EQ(nested.parentWidget(), w.get());
         EXPECT_TRUE(nested.ModeArg().isEmpty());
         nested.show();
+        settle(nested);
         nestedTitle = nested.windowTitle();
         EXPECT_TRUE(nested.isMultiSelection());
         nested.grid()->setCurrentRow(3);
@@ -375,6 +379,7 @@ TEST_F(QueryPanelTest, ButtonTextBoxShowsTheChosenNamesAndFiltersByTheirIds)
     EXPECT_EQ(w->queryPanel()->text(*param), QStringLiteral("4"));
 
     child<QPushButton>(*w, "btnSearch")->click();
+    settle(*w);
     const QString sql = child<QPlainTextEdit>(*w, "mmoTest")->toPlainText();
     EXPECT_TRUE(sql.contains(QStringLiteral("b.客人id in (4)"))) << sql.toStdString();
     EXPECT_TRUE(child<QLabel>(*w, "lblTJ")->text().contains(QStringLiteral("客人：") + chosenName));
@@ -388,6 +393,7 @@ TEST_F(QueryPanelTest, ButtonTextBoxShowsTheChosenNamesAndFiltersByTheirIds)
     ui.expectModal([&](QDialog &d) {
         auto &nested = dynamic_cast<TfrmReportShow &>(d);
         nested.show();
+        settle(nested);
         ReportGridModel *m = nested.gridModel();
         for (int row : {1, 6}) {
             EXPECT_TRUE(m->setData(m->index(row, 0), Qt::Checked, Qt::CheckStateRole));
@@ -400,6 +406,7 @@ TEST_F(QueryPanelTest, ButtonTextBoxShowsTheChosenNamesAndFiltersByTheirIds)
     EXPECT_EQ(guest->text(), names.join(u','));
     EXPECT_EQ(w->queryPanel()->text(*param), QStringLiteral("2,7"));
     child<QPushButton>(*w, "btnSearch")->click();
+    settle(*w);
     EXPECT_TRUE(child<QPlainTextEdit>(*w, "mmoTest")
                     ->toPlainText()
                     .contains(QStringLiteral("b.客人id in (2,7)")));
@@ -438,9 +445,11 @@ TEST_F(QueryPanelTest, EnterInAParameterRunsAndCalendarsAreChineseFromMonday)
     auto *name = child<QLineEdit>(*w, paramName("QEdt_ZDY", paramId(*w, "文本型")));
     name->setText(QStringLiteral("O'Brien"));
     QTest::keyClick(name, Qt::Key_Return);
+    settle(*w);
     EXPECT_EQ(w->resultSet().recordCount(), 1);
     name->clear();
     QTest::keyClick(name, Qt::Key_Enter, Qt::KeypadModifier);
+    settle(*w);
     EXPECT_EQ(w->resultSet().recordCount(), all);
 
     // Also from a date field or a radio button.
@@ -448,12 +457,14 @@ TEST_F(QueryPanelTest, EnterInAParameterRunsAndCalendarsAreChineseFromMonday)
     auto *from = child<QDateTimeEdit>(*stays, paramName("QEdt_ZDY", paramId(*stays, "日期组合框")));
     from->setDate(QDate(2000, 1, 1));
     QTest::keyClick(from, Qt::Key_Return);
+    settle(*stays);
     EXPECT_TRUE(child<QLabel>(*stays, "lblTJ")->text().contains(QStringLiteral("2000-01-01")));
     const int every = stays->resultSet().recordCount();
     auto *sex = child<QWidget>(*stays, paramName("QEdt_ZDY", paramId(*stays, "单选框")));
     QRadioButton *men = sex->findChildren<QRadioButton *>()[1];
     men->setChecked(true);
     QTest::keyClick(men, Qt::Key_Return);
+    settle(*stays);
     EXPECT_GT(stays->resultSet().recordCount(), 0);
     EXPECT_LT(stays->resultSet().recordCount(), every);
 }

@@ -49,6 +49,8 @@ protected:
         auto *b = w.findChild<QAbstractButton *>(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr) << name;
         b->click();
+        if (const auto *runner = qobject_cast<const TfrmReportShow *>(&w))
+            settle(*runner);
     }
     static void tick(TfrmReportShow &w, int row)
     {
@@ -66,6 +68,7 @@ protected:
         for (QShortcut *s : w.findChildren<QShortcut *>()) {
             if (s->key() == QKeySequence(key)) {
                 Q_EMIT s->activated();
+                settle(w);
                 return;
             }
         }
@@ -280,6 +283,7 @@ TEST_F(RunnerWindowTest, BaseDataDeletesOnlyWhenConfirmed)
     // Changing needs a chosen category; adding needs a category to add to.
     auto *tree = child<QTreeWidget>(*w, "trvLB");
     tree->setCurrentItem(nullptr);
+    settle(*w);
     EXPECT_EQ(w->resultSet().recordCount(), before - 1) << "no category filters nothing";
     ui.expectMessage(QStringLiteral("请先选中类别"));
     click(*w, "btnEdit");
@@ -434,12 +438,18 @@ TEST_F(RunnerWindowTest, BoxesOfAReportOpenedDirectlyCarryItsTitle)
     UiPlatform::setInstance(&platform);
     const auto captionOfNextBox = [](const std::function<void()> &act) {
         QString caption;
-        QTimer::singleShot(0, [&caption] {
+        // The box comes when the run has ended, which is later than the click.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&caption, &poll] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
+            if (!box)
+                return;
+            poll.stop();
             caption = box->windowTitle();
             box->accept();
         });
+        poll.start();
         act();
         return caption;
     };
@@ -553,6 +563,7 @@ TEST_F(RunnerWindowTest, TheEntryPointOpensTheRegisteredRunner)
     ui.expectModal([](QDialog &d) {
         auto &w = dynamic_cast<TfrmReportShow &>(d);
         w.show();
+        settle(w);
         tick(w, 2);
         tick(w, 0);
         click(w, "btnSel");

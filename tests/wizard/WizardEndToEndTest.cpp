@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QTabBar>
+#include <QTest>
 
 namespace tavi::test {
 namespace {
@@ -98,6 +99,7 @@ TEST_F(WizardEndToEnd, AReportMadeInTheWizardRunsEverywhereAndTravelsInAPackage)
     ui.expectModal([&](QDialog &d) {
         auto &w = dynamic_cast<TfrmReportShow &>(d);
         w.show();
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isRunning(); }, 60000));
         ReportGridModel *model = w.gridModel();
         EXPECT_EQ(model->rowCount(), stays);
         EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("姓名"));

@@ -48,7 +48,7 @@ private:
     bool m_gone;
 };
 
-/// A statement stopped on request (see `Engine::setProgress`).
+/// A statement stopped on request (see `Engine::interrupt` and `Engine::setProgress`).
 class CancelledError : public DbError
 {
 public:

@@ -4,8 +4,10 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace tavi::db {
 
@@ -67,7 +69,16 @@ public:
     /// returning true cancels the statement, which then fails with "查询已取消". Engines that
     /// cannot interrupt a statement never call it.
     using Progress = std::function<bool()>;
-    virtual void setProgress(Progress progress) { m_progress = std::move(progress); }
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
+    /// Stops the reading statement (`query`, `queryReadOnly`) running on another thread, and
+    /// every one started after it until `clearInterrupt`; each fails with `CancelledError`.
+    /// Commands and transaction control are never stopped, so a rollback after a cancel still
+    /// runs. Any thread may call it.
+    void interrupt();
+    /// Lets reading statements run again after an interrupt.
+    void clearInterrupt() { m_interrupted = false; }
+    bool isInterrupted() const { return m_interrupted; }
 
     /// Opens a transaction at a nesting depth (0 the outermost); deeper ones are save points.
     virtual void beginTransaction(int depth, TransactionKind kind)
@@ -96,7 +107,32 @@ public:
     }
 
 protected:
+    /// Marks a reading statement as running for its lifetime so that `interrupt` reaches it;
+    /// throws `CancelledError` when an interrupt came first.
+    class RunningRead
+    {
+    public:
+        RunningRead(Engine &engine, void *statement);
+        ~RunningRead();
+        RunningRead(const RunningRead &) = delete;
+        RunningRead &operator=(const RunningRead &) = delete;
+
+    private:
+        Engine &m_engine;
+    };
+
+    /// Stops the statement a `RunningRead` marked, from another thread.
+    virtual void cancelRunning(void *statement) { (void)statement; }
+    /// True while a marked reading statement runs and an interrupt has come.
+    bool readInterrupted() const { return m_interrupted && m_readRunning; }
+
     Progress m_progress;
+
+private:
+    std::atomic<bool> m_interrupted = false;
+    std::atomic<bool> m_readRunning = false;
+    std::mutex m_runningLock;
+    void *m_running = nullptr;
 };
 
 }  // namespace tavi::db

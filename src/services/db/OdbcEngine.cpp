@@ -16,6 +16,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -481,7 +482,9 @@ struct OdbcEngine::Private
     bool readBinary(SQLHSTMT stmt, SQLUSMALLINT column, QByteArray *bytes);
     QString columnText(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field);
     void finish(SQLHSTMT stmt);
-    std::unique_ptr<ResultTable> query(const QString &sql, const QVariantList &params);
+    /// Runs a statement and fetches its result; `reader` makes it one `interrupt` can stop.
+    std::unique_ptr<ResultTable> query(const QString &sql, const QVariantList &params,
+                                       OdbcEngine *reader = nullptr);
 };
 
 OdbcEngine::OdbcEngine(const QString &connectionString, int loginTimeoutSeconds)
@@ -818,9 +821,14 @@ void OdbcEngine::Private::finish(SQLHSTMT stmt)
 }
 
 std::unique_ptr<ResultTable> OdbcEngine::Private::query(const QString &sql,
-                                                        const QVariantList &params)
+                                                        const QVariantList &params,
+                                                        OdbcEngine *reader)
 {
     OdbcHandle stmt = newStatement();
+    // Unmarked before the handle is freed, so a cancel never reaches a freed handle.
+    std::optional<RunningRead> running;
+    if (reader)
+        running.emplace(*reader, stmt.get());
     std::vector<BoundValue> bound;
     const SQLRETURN rc = run(stmt.get(), sql, params, bound);
     auto table = std::make_unique<ResultTable>();
@@ -837,7 +845,21 @@ std::unique_ptr<ResultTable> OdbcEngine::Private::query(const QString &sql,
 
 std::unique_ptr<ResultTable> OdbcEngine::query(const QString &sql, const QVariantList &params)
 {
-    return d->query(sql, params);
+    try {
+        return d->query(sql, params, this);
+    } catch (const CancelledError &) {
+        throw;
+    } catch (const DbError &) {
+        // The driver words a cancelled statement as an error of its own.
+        if (isInterrupted())
+            throw CancelledError();
+        throw;
+    }
+}
+
+void OdbcEngine::cancelRunning(void *statement)
+{
+    SQLCancel(static_cast<SQLHSTMT>(statement));
 }
 
 qint64 OdbcEngine::execute(const QString &sql, const QVariantList &params)

@@ -25,6 +25,9 @@ public:
     void commitTransaction(int depth) override;
     void rollbackTransaction(int depth) override;
 
+protected:
+    void cancelRunning(void *statement) override;
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

@@ -76,12 +76,6 @@ Statement prepareReadOnly(sqlite3 *db, const QString &sql)
     return stmt;
 }
 
-int progressHandler(void *engine)
-{
-    const auto &progress = *static_cast<const Engine::Progress *>(engine);
-    return progress && progress() ? 1 : 0;
-}
-
 Statement prepare(sqlite3 *db, const QString &sql)
 {
     const QByteArray utf8 = sql.toUtf8();
@@ -324,6 +318,8 @@ SqliteEngine::SqliteEngine(const QString &fileName, bool create)
             QStringLiteral("%1: %2").arg(e.message(), QFileInfo(fileName).absoluteFilePath()),
             e.cause());
     }
+    // About every 10,000 virtual machine steps: often enough to feel immediate.
+    sqlite3_progress_handler(m_db, 10000, progressHandler, this);
     registerJetFunctions(m_db);
     sqlite3_create_function_v2(m_db, "jet_concat", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                jetConcat, nullptr, nullptr, nullptr);
@@ -336,14 +332,19 @@ void SqliteEngine::setLockWait(int milliseconds)
     sqlite3_busy_timeout(m_db, milliseconds);
 }
 
-void SqliteEngine::setProgress(Progress progress)
+// An interrupt that lands between marking a read and its first step finds no statement for
+// sqlite3_interrupt to stop; the handler stops it at its next steps instead.
+int SqliteEngine::progressHandler(void *engine)
 {
-    Engine::setProgress(std::move(progress));
-    // About every 10,000 virtual machine steps: often enough to feel immediate.
-    if (m_progress)
-        sqlite3_progress_handler(m_db, 10000, progressHandler, &m_progress);
-    else
-        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    auto *self = static_cast<SqliteEngine *>(engine);
+    if (self->readInterrupted())
+        return 1;
+    return self->m_progress && self->m_progress() ? 1 : 0;
+}
+
+void SqliteEngine::cancelRunning(void *)
+{
+    sqlite3_interrupt(m_db);
 }
 
 SqliteEngine::~SqliteEngine()
@@ -428,6 +429,7 @@ std::unique_ptr<ResultTable> SqliteEngine::runQuery(const QString &sql, const QV
         readOnly ? prepareReadOnly(m_db, statements.last()) : prepare(m_db, statements.last());
     bind(m_db, stmt.get(), params, next);
     sqlite3_stmt *s = stmt.get();
+    const RunningRead running(*this, s);
 
     auto table = std::make_unique<ResultTable>();
     const int columns = sqlite3_column_count(s);

@@ -29,10 +29,13 @@ public:
     QString productName() const override { return QStringLiteral("SQLite"); }
 
     sqlite3 *handle() const { return m_db; }
-    void setProgress(Progress progress) override;
     void setLockWait(int milliseconds) override;
 
+protected:
+    void cancelRunning(void *statement) override;
+
 private:
+    static int progressHandler(void *engine);
     std::unique_ptr<ResultTable> runQuery(const QString &sql, const QVariantList &params,
                                           bool readOnly);
 

@@ -1,5 +1,6 @@
 #include "ReportRun.h"
 
+#include "ParameterSnapshot.h"
 #include "ReportColumnBuilder.h"
 #include "services/OpenQuery.h"
 #include "services/Session.h"
@@ -72,11 +73,22 @@ bool ReportRun::prepare(bool *rebuilt)
     return m_error.isEmpty();
 }
 
-ReportRun::Outcome ReportRun::run(db::Recordset &result)
+ReportRun::~ReportRun() = default;
+
+std::unique_ptr<ParameterValues> ReportRun::snapshotValues() const
+{
+    return std::make_unique<ParameterSnapshot>(m_values, m_params);
+}
+
+ReportRun::Outcome ReportRun::fetch(const ParameterValues &values)
 {
     m_error.clear();
     m_composed.clear();
     m_final.clear();
+    m_rows.reset();
+    m_freshFlags.clear();
+    m_rowFilter.clear();
+    m_closeOnFailure = false;
     if (!m_def.found) {
         m_error = QStringLiteral("找不到报表相关配置！");
         return Outcome::Failed;
@@ -90,49 +102,46 @@ ReportRun::Outcome ReportRun::run(db::Recordset &result)
     if (!m_error.isEmpty())
         return Outcome::Failed;
     db::Connection &connection = m_session.dm->adoConn;
-    QueryComposer composer(m_def, m_params, m_values, m_modeArg, [&connection](const QString &sql) {
+    QueryComposer composer(m_def, m_params, values, m_modeArg, [&connection](const QString &sql) {
         return readListValues(connection, sql);
     });
     composer.setCategory(m_category);
-    const ComposedQuery composed = composer.ComposeSql();
-    if (!composed.error.isEmpty()) {
-        m_error = composed.error;
+    m_fetched = composer.ComposeSql();
+    if (!m_fetched.error.isEmpty()) {
+        m_error = m_fetched.error;
         return Outcome::Failed;
     }
-    QString s = composed.sql;
+    QString s = m_fetched.sql;
     m_composed = s;
 
-    std::vector<bool> freshFlags;
     if (isMultiSelection()) {
         db::Recordset copy(&connection);
         OpenQuery(copy, s);
-        freshFlags.assign(copy.isOpen() ? size_t(copy.recordCount()) : 0, false);
+        m_freshFlags.assign(copy.isOpen() ? size_t(copy.recordCount()) : 0, false);
     }
 
+    m_closeOnFailure = true;
     try {
         if (m_session.SysInfo.DbType == 0)
             s = ConvertSqlToAcc(s);
     } catch (const ConversionError &e) {
-        result.close();
         m_error = e.message();
         return Outcome::Failed;
     }
-    QString rowFilter;
     if (!m_preFilter.isEmpty()) {
         if (m_preFilter.toUpper().contains(QLatin1String(" IN ")))
             s += QStringLiteral(" and ") + m_preFilter;
         else
-            rowFilter = m_preFilter;
+            m_rowFilter = m_preFilter;
     }
     m_final = s;
-    // Fetched apart first, so a cancelled run leaves the rows the user was looking at.
-    std::unique_ptr<db::ResultTable> rows;
+    // Fetched apart from the result set, so a cancelled run leaves the rows the user was
+    // looking at.
     try {
-        rows = connection.queryReadOnly(s);
+        m_rows = connection.queryReadOnly(s);
     } catch (const db::CancelledError &) {
         return Outcome::Cancelled;
     } catch (const db::DbError &e) {
-        result.close();
         m_error = e.cause() == db::DbError::Cause::WritesData
                       ? QStringLiteral("报表“%1”的查询语句会修改数据，查询没有执行。\n")
                                 .arg(m_def.title) +
@@ -140,17 +149,29 @@ ReportRun::Outcome ReportRun::run(db::Recordset &result)
                       : e.message();
         return Outcome::Failed;
     }
-    m_selectionFlags = std::move(freshFlags);
+    return Outcome::Ran;
+}
+
+ReportRun::Outcome ReportRun::install(db::Recordset &result, Outcome fetched)
+{
+    if (fetched == Outcome::Cancelled)
+        return fetched;
+    if (fetched == Outcome::Failed || !m_rows) {
+        if (m_closeOnFailure)
+            result.close();
+        return Outcome::Failed;
+    }
+    m_selectionFlags = std::move(m_freshFlags);
     // Only rows that ran change the condition line: a refused or cancelled run leaves the
     // previous rows, and the printout must not name conditions they were not read under.
-    m_conditionText = composed.conditionText;
-    m_summary = composed.summaryBarText();
+    m_conditionText = m_fetched.conditionText;
+    m_summary = m_fetched.summaryBarText();
     result.close();
-    result.setSql(s);
-    result.open(std::move(rows));
+    result.setSql(m_final);
+    result.open(std::move(m_rows));
     try {
-        if (!rowFilter.isEmpty())
-            result.setFilter(rowFilter);
+        if (!m_rowFilter.isEmpty())
+            result.setFilter(m_rowFilter);
     } catch (const db::DbError &e) {
         result.close();
         m_error = e.message();

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace tavi {
@@ -16,7 +17,8 @@ struct Session;
 
 namespace db {
 class Recordset;
-}
+class ResultTable;
+}  // namespace db
 
 /// One report run without a window: the grid's columns, the range limits of date-list cross
 /// tables, composition, the selection copy, the conversion for the local engine, the host's
@@ -28,6 +30,7 @@ class ReportRun
 public:
     ReportRun(Session &session, const ReportDefinition &definition, const ParameterValues &values,
               const QString &modeArg = QString(), const QString &preFilter = QString());
+    ~ReportRun();
 
     const ReportDefinition &definition() const { return m_def; }
     /// True for a multi-selection list: type 2 without "NONULTI".
@@ -56,7 +59,17 @@ public:
         Cancelled,
     };
     /// Composes and runs the report into the result set.
-    Outcome run(db::Recordset &result);
+    Outcome run(db::Recordset &result) { return install(result, fetch(m_values)); }
+
+    /// The values the run reads, read now from the live source: what a fetch on a worker
+    /// thread composes with.
+    std::unique_ptr<ParameterValues> snapshotValues() const;
+    /// Composes the statement with `values` and fetches its rows, leaving the result set alone:
+    /// a worker thread may do this while the window shows the previous rows.
+    Outcome fetch(const ParameterValues &values);
+    /// Puts the rows of the last fetch into the result set, on the result set's thread; a failed
+    /// fetch closes it (except when composition refused), a cancelled one leaves it as it was.
+    Outcome install(db::Recordset &result, Outcome fetched);
 
     const QString &error() const { return m_error; }
     /// The composed statement of the last run, before conversion (the test panel shows it).
@@ -87,6 +100,12 @@ private:
     QString m_conditionText;
     QString m_summary;
     std::vector<bool> m_selectionFlags;
+    // What a fetch leaves for `install`.
+    std::unique_ptr<db::ResultTable> m_rows;
+    std::vector<bool> m_freshFlags;
+    ComposedQuery m_fetched;
+    QString m_rowFilter;
+    bool m_closeOnFailure = false;
 };
 
 }  // namespace tavi
