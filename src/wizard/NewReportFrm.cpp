@@ -4,6 +4,7 @@
 #include "GridCells.h"
 #include "ParamList.h"
 #include "ReportCSFrm.h"
+#include "services/BackgroundQuery.h"
 #include "services/Messages.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
@@ -28,6 +29,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace tavi {
 
@@ -77,7 +79,14 @@ TfrmNewReport::TfrmNewReport(QWidget *parent) : TfrmBase(parent)
     m_next = dialogButton(kNextCaption, "btnNext");
     m_finish = dialogButton(QStringLiteral("完成(&C)"), "btnFinish");
     auto *cancel = dialogButton(QStringLiteral("取消(&C)"), "btnCancel");
+    // A statement test that takes long says so here and can be stopped.
+    m_testState = new QLabel(this);
+    m_testState->setObjectName(QStringLiteral("lblTestState"));
+    m_stopTest = dialogButton(QStringLiteral("停止测试"), "btnStopTest");
+    m_stopTest->hide();
     auto *bar = new QHBoxLayout;
+    bar->addWidget(m_testState);
+    bar->addWidget(m_stopTest);
     bar->addStretch(1);
     bar->addWidget(m_prior);
     bar->addWidget(m_next);
@@ -92,6 +101,15 @@ TfrmNewReport::TfrmNewReport(QWidget *parent) : TfrmBase(parent)
     connect(m_next, &QPushButton::clicked, this, &TfrmNewReport::btnNextClick);
     connect(m_finish, &QPushButton::clicked, this, &TfrmNewReport::btnFinishClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_stopTest, &QPushButton::clicked, this, &TfrmNewReport::cancelTest);
+    m_testTicker.setInterval(100);
+    connect(&m_testTicker, &QTimer::timeout, this, &TfrmNewReport::showTestProgress);
+}
+
+TfrmNewReport::~TfrmNewReport()
+{
+    // The worker writes into this window: it stops first.
+    m_testQuery.reset();
 }
 
 bool TfrmNewReport::open(const WizardRequest &request, QString *error)
@@ -197,19 +215,87 @@ QList<ReportParam> TfrmNewReport::params() const
     return ParamList::params(m_params);
 }
 
-bool TfrmNewReport::testStatement(bool loud)
+void TfrmNewReport::testStatement(bool loud, std::function<void()> then)
 {
+    if (isTesting() || !session().dm)
+        return;
     const QString sql =
         WizardRules::removePlaceholders(m_sql->toPlainText(), ParamList::placeholders(m_params));
-    m_test = StatementTest::run(session(), sql);
+    m_loudTest = loud;
+    m_afterTest = std::move(then);
+    if (!m_testQuery) {
+        m_testQuery = std::make_unique<BackgroundQuery>(session().dm->adoConn);
+        connect(m_testQuery.get(), &BackgroundQuery::finished, this, &TfrmNewReport::testEnded);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(m_prior), static_cast<QWidget *>(m_next),
+                       static_cast<QWidget *>(m_finish)})
+        w->setEnabled(false);
+    if (auto *test = findChild<QPushButton *>(QStringLiteral("btnTest")))
+        test->setEnabled(false);
+    m_testState->clear();
+    Session *s = &session();
+    m_testQuery->start([this, s, sql] { m_pendingTest = StatementTest::run(*s, sql); });
+    m_testTicker.start();
+}
+
+bool TfrmNewReport::isTesting() const
+{
+    return m_testQuery && m_testQuery->isRunning();
+}
+
+void TfrmNewReport::cancelTest()
+{
+    if (isTesting())
+        m_testQuery->cancel();
+}
+
+void TfrmNewReport::showTestProgress()
+{
+    // A quick test shows nothing, so typing on does not flicker.
+    const qint64 elapsed = m_testQuery ? m_testQuery->elapsed() : 0;
+    if (!isTesting() || elapsed < 300 || m_testQuery->wasCancelled())
+        return;
+    m_testState->setText(QStringLiteral("正在测试语句…已用时 %1 秒").arg(elapsed / 1000));
+    m_stopTest->show();
+}
+
+void TfrmNewReport::testEnded()
+{
+    m_testTicker.stop();
+    m_stopTest->hide();
+    m_testState->clear();
+    for (QWidget *w : {static_cast<QWidget *>(m_prior), static_cast<QWidget *>(m_next),
+                       static_cast<QWidget *>(m_finish)})
+        w->setEnabled(true);
+    if (auto *test = findChild<QPushButton *>(QStringLiteral("btnTest")))
+        test->setEnabled(true);
+    std::function<void()> then = std::exchange(m_afterTest, {});
+    if (m_testQuery->wasCancelled()) {
+        m_testState->setText(QStringLiteral("测试已取消"));
+        Q_EMIT testFinished();
+        return;
+    }
+    m_test = std::move(m_pendingTest);
     showPreview();
-    if (loud) {
+    if (m_loudTest) {
         if (m_test.passed())
             MsgInfo(this, QStringLiteral("Sql语句正确"));
         else
             MsgInfo(this, QStringLiteral("Sql语句错误：") + m_test.error());
     }
-    return m_test.passed();
+    if (then)
+        then();
+    Q_EMIT testFinished();
+}
+
+void TfrmNewReport::done(int result)
+{
+    // Esc and 取消 stop a running test first; the wizard stays open.
+    if (isTesting()) {
+        cancelTest();
+        return;
+    }
+    TfrmBase::done(result);
 }
 
 void TfrmNewReport::showPreview()
@@ -238,7 +324,7 @@ void TfrmNewReport::showPreview()
                                         : QString()));
 }
 
-bool TfrmNewReport::checkPage(Page page)
+bool TfrmNewReport::checkPage(Page page, bool withTest)
 {
     const auto refuse = [this, page](const QString &text, QWidget *focus) {
         showPage(page);
@@ -264,7 +350,7 @@ bool TfrmNewReport::checkPage(Page page)
                 QStringLiteral("查询参数%1重复：一个占位符只能属于一个参数，请删除或修改其中一个")
                     .arg(twice),
                 m_params);
-        if (!testStatement(false))
+        if (withTest && !m_test.passed())
             return refuse(QStringLiteral("Sql语句不正确，请确认\n") + m_test.error(), m_sql);
         return true;
     case PageFields:
@@ -293,7 +379,19 @@ bool TfrmNewReport::checkPage(Page page)
 
 void TfrmNewReport::btnNextClick()
 {
+    if (isTesting())
+        return;
     const Page current = page();
+    // The report page is left only with a statement that passed a test run just now.
+    if (current == PageReport && !m_testFresh) {
+        if (checkPage(current, false))
+            testStatement(false, [this] {
+                m_testFresh = true;
+                btnNextClick();
+                m_testFresh = false;
+            });
+        return;
+    }
     if (!checkPage(current))
         return;
     if (leavePage(current) != Left::Moved)
@@ -316,6 +414,17 @@ void TfrmNewReport::btnFinishClick()
 {
     // Skipping the checks would store a definition whose statement does not run, with no
     // columns at all: the identity and the statement are checked first, and the grid in view.
+    if (isTesting())
+        return;
+    if (!m_testFresh) {
+        if (checkPage(PageReport, false))
+            testStatement(false, [this] {
+                m_testFresh = true;
+                btnFinishClick();
+                m_testFresh = false;
+            });
+        return;
+    }
     if (!checkPage(PageReport))
         return;
     if (page() == PageFieldGrid && !checkPage(PageFieldGrid))

@@ -6,6 +6,9 @@
 #include "ui/WindowRegistry.h"
 
 #include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +23,8 @@ class QTableWidget;
 class QTreeWidget;
 
 namespace tavi {
+
+class BackgroundQuery;
 
 /// The definition wizard: a new report in a category, or a change of a stored one, walked
 /// through its identity, statement and parameters, the shown columns and their properties, and,
@@ -40,6 +45,7 @@ public:
     };
 
     explicit TfrmNewReport(QWidget *parent = nullptr);
+    ~TfrmNewReport() override;
 
     /// Prepares the pages for a request; for a change loads the definition. False, with the
     /// reason, when the stored definition cannot be read.
@@ -60,8 +66,20 @@ public:
     void btnNextClick();
     void btnPriorClick();
     void btnFinishClick();
-    /// The statement test; `loud` shows its outcome, silent runs only remember it.
-    bool testStatement(bool loud);
+    /// Starts a test of the statement (placeholders removed) on a worker thread; the window
+    /// stays responsive and offers a cancel. When it ends the preview shows its rows, `loud`
+    /// also tells the outcome, and `then` runs; a cancelled test keeps the previous preview.
+    void testStatement(bool loud, std::function<void()> then = {});
+    /// True while a statement test runs.
+    bool isTesting() const;
+    /// Stops the running statement test.
+    void cancelTest();
+
+    void done(int result) override;
+
+Q_SIGNALS:
+    /// A statement test has ended, cancelled or not.
+    void testFinished();
 
 private:
     enum class Left
@@ -86,7 +104,11 @@ private:
     void typeChanged();
     void loadDefinition();
 
-    bool checkPage(Page page);
+    /// Refuses, with the reason, a page the walk may not leave; the report page's statement
+    /// must have passed the test that ran just before, unless `withTest` is false.
+    bool checkPage(Page page, bool withTest = true);
+    void testEnded();
+    void showTestProgress();
     /// Whether no other report has the title, after offering a free one when another has it.
     bool titleIsFree();
     Left leavePage(Page page);
@@ -126,6 +148,16 @@ private:
     ReportDefinitionRows m_stored;
     StatementTest m_test;
     int m_savedId = 0;
+    // The test on the worker writes only m_pendingTest; the window takes it when it ends.
+    std::unique_ptr<BackgroundQuery> m_testQuery;
+    StatementTest m_pendingTest;
+    bool m_loudTest = false;
+    std::function<void()> m_afterTest;
+    // True while a step that needed a fresh test carries on after it.
+    bool m_testFresh = false;
+    QTimer m_testTicker;
+    QLabel *m_testState = nullptr;
+    QPushButton *m_stopTest = nullptr;
 
     QStackedWidget *m_nb = nullptr;
     QPushButton *m_prior = nullptr;

@@ -428,6 +428,46 @@ TEST_F(RunnerWindowTest, ARunInProgressKeepsThePreviousRowsAndCanBeCancelled)
     EXPECT_FALSE(visible(*w, "pnlRun"));
 }
 
+// A report whose first run is slow: the window is there at once, repaints and takes events
+// while the statement runs, shows the time taken, and Esc stops the run without closing it.
+TEST_F(RunnerWindowTest, TheWindowShowsAtOnceWhileItsFirstRunGoesOn)
+{
+    const int id = addReport(
+        QStringLiteral("慢报表"), 0,
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                       "4000000000) select count(*) as 数 from n"),
+        {}, {"数"});
+    auto w = std::make_unique<TfrmReportShow>();
+    w->setReportId(id);
+    w->setScreenSize(kScreen);
+    w->show();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isRunning());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("慢报表"));
+
+    int ticks = 0;
+    QString progress;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+        ++ticks;
+        if (progress.isEmpty() && visible(*w, "pnlRun")) {
+            progress = child<QLabel>(*w, "lblRun")->text();
+            EXPECT_FALSE(child<QWidget>(*w, "ToolButton4")->isEnabled())
+                << "a second run waits for the first";
+            w->reject();
+        }
+    });
+    watch.start();
+    settle(*w);
+    EXPECT_GT(ticks, 20) << "the window took events while the statement ran";
+    EXPECT_TRUE(progress.startsWith(QStringLiteral("正在查询…已用时"))) << progress.toStdString();
+    EXPECT_TRUE(w->isVisible()) << "Esc stopped the run, not the window";
+    EXPECT_EQ(child<QLabel>(*w, "lblRun")->text(), QStringLiteral("查询已取消"));
+    EXPECT_FALSE(w->resultSet().isOpen()) << "nothing half-fetched is shown";
+    EXPECT_TRUE(child<QWidget>(*w, "ToolButton4")->isEnabled());
+}
+
 TEST_F(RunnerWindowTest, BoxesOfAReportOpenedDirectlyCarryItsTitle)
 {
     const int id = addReport(

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 namespace tavi::test {
 namespace {
@@ -472,6 +473,66 @@ TEST_F(Wizard, TextsAreKeptWithinTheirStoredColumns)
     next(*w);
     EXPECT_EQ(w->page(), TfrmNewReport::PageFieldGrid);
     EXPECT_EQ(definitionDump(), before);
+}
+
+// A statement that only a cancel ends in time.
+const QString kEndless = QStringLiteral(
+    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000000000) "
+    "select count(*) as c from n");
+
+// 测试 and 下一步 on a slow statement: the wizard keeps taking events and typing, says how long
+// the test has run, and 停止测试 (or Esc) stops it, keeping the last preview and the page.
+TEST_F(Wizard, ASlowStatementTestRunsBesideTheWindowAndCanBeStopped)
+{
+    auto w = openNew();
+    setText(*w, "edtTitle", QStringLiteral("慢报表"));
+    setText(*w, "mmoSql", QStringLiteral("select 姓名 from 客人"));
+    ui.expectMessage(QStringLiteral("Sql语句正确"));
+    click(*w, "btnTest");
+    const int shownRows = child<QTableWidget>(*w, "grdPreview")->rowCount();
+    ASSERT_GT(shownRows, 0);
+
+    setText(*w, "mmoSql", kEndless);
+    int ticks = 0;
+    QString progress;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+        ++ticks;
+        const QString state = child<QLabel>(*w, "lblTestState")->text();
+        if (!state.isEmpty() && progress.isEmpty()) {
+            progress = state;
+            EXPECT_FALSE(child<QPushButton>(*w, "btnNext")->isEnabled());
+            QTest::keyClicks(child<QLineEdit>(*w, "edtBH"), QStringLiteral("B7"));
+            child<QPushButton>(*w, "btnStopTest")->click();
+        }
+    });
+    watch.start();
+    child<QPushButton>(*w, "btnTest")->click();
+    EXPECT_TRUE(w->isTesting());
+    settle(*w);
+    EXPECT_GT(ticks, 20) << "the window took events while the statement ran";
+    EXPECT_TRUE(progress.startsWith(QStringLiteral("正在测试语句…已用时")))
+        << progress.toStdString();
+    EXPECT_EQ(child<QLineEdit>(*w, "edtBH")->text(), QStringLiteral("B7")) << "typing went on";
+    EXPECT_EQ(child<QLabel>(*w, "lblTestState")->text(), QStringLiteral("测试已取消"));
+    EXPECT_EQ(child<QTableWidget>(*w, "grdPreview")->rowCount(), shownRows)
+        << "a stopped test keeps the last preview";
+    EXPECT_TRUE(child<QPushButton>(*w, "btnNext")->isEnabled());
+
+    // 下一步 tests afresh; Esc stops that test and the walk stays on the page.
+    progress.clear();
+    QObject::disconnect(&watch, nullptr, nullptr, nullptr);
+    QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+        if (w->isTesting() && !child<QLabel>(*w, "lblTestState")->text().isEmpty()) {
+            watch.stop();
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        }
+    });
+    watch.start();
+    next(*w);
+    EXPECT_EQ(w->page(), TfrmNewReport::PageReport);
+    EXPECT_TRUE(w->isVisible()) << "Esc stopped the test, not the wizard";
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(WizardEndToEnd, AReportMadeInTheWizardRunsEverywhereAndTravelsInAPackage)
         EXPECT_EQ(child<QLineEdit>(w, "edtTitle")->text(), QStringLiteral("在住客人"));
         child<QComboBox>(w, "cblLB")->setCurrentText(QStringLiteral("财务报表"));
         ui.expectMessage(QStringLiteral("报表修改成功"));
-        w.btnFinishClick();
+        finish(w);
         return w.result();
     });
     child<QPushButton>(centre, "btnEdit")->click();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace tavi::test {
@@ -25,6 +26,7 @@ protected:
         QString error;
         EXPECT_TRUE(w->open({reportId, category}, &error)) << error.toStdString();
         w->show();
+        settle(*w);
         return w;
     }
     std::unique_ptr<TfrmNewReport> openNew(const char *category = "综合报表")
@@ -36,8 +38,27 @@ protected:
     static void click(const QWidget &w, const char *button)
     {
         child<QPushButton>(w, button)->click();
+        if (const auto *wizard = qobject_cast<const TfrmNewReport *>(&w))
+            settle(*wizard);
     }
-    static void next(TfrmNewReport &w) { w.btnNextClick(); }
+    static void next(TfrmNewReport &w)
+    {
+        settle(w);
+        w.btnNextClick();
+        settle(w);
+    }
+    static void finish(TfrmNewReport &w)
+    {
+        settle(w);
+        w.btnFinishClick();
+        settle(w);
+    }
+    // Waits, with the window taking its events, until its statement test has ended.
+    static void settle(const TfrmNewReport &w)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isTesting(); }, 60000))
+            << "the statement test did not end";
+    }
     static void setText(const QWidget &w, const char *name, const QString &text)
     {
         if (auto *line = w.findChild<QLineEdit *>(QLatin1String(name)))
