@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,7 +19,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -185,6 +188,48 @@ TEST_F(RunnerWindowTest, TicksStayWithTheirRowsAndComeBackInStatementOrder)
     click(*w, "btnSel");
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_EQ(w->ResultText(), expected);
+}
+
+// The grid's selection owns the current row: ticking leaves it and a chosen block of rows
+// alone, and sorting or filtering keeps the same records chosen and the view where it was.
+TEST_F(RunnerWindowTest, TickingSortingAndFilteringKeepTheChosenRowsAndTheScrollPosition)
+{
+    auto w = open(QStringLiteral("客人选择"));
+    w->resize(480, 300);
+    QTableView *table = w->grid()->table();
+    ReportGridModel *m = w->gridModel();
+    const auto chosenIds = [&] {
+        QStringList ids;
+        for (const QModelIndex &i : table->selectionModel()->selectedRows())
+            ids << idAt(*w, i.row());
+        ids.sort();
+        return ids;
+    };
+    w->grid()->setCurrentRow(20);
+    table->selectionModel()->select(
+        QItemSelection(m->index(20, 0), m->index(22, m->columnCount() - 1)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QStringList chosen = chosenIds();
+    ASSERT_EQ(chosen.size(), 3);
+    const QString current = idAt(*w, w->grid()->currentRow());
+    const int scrolled = table->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    tick(*w, 2);
+    EXPECT_EQ(chosenIds(), chosen) << "a tick keeps the chosen rows";
+    EXPECT_EQ(idAt(*w, w->grid()->currentRow()), current);
+    EXPECT_EQ(w->resultSet().position(), 20) << "and the current record";
+
+    ASSERT_TRUE(m->toggleSort(1));
+    EXPECT_EQ(chosenIds(), chosen) << "a sort keeps the same records chosen";
+    EXPECT_EQ(idAt(*w, w->grid()->currentRow()), current);
+    EXPECT_EQ(idAt(*w, w->resultSet().position()), current);
+    EXPECT_EQ(table->verticalScrollBar()->value(), scrolled);
+
+    w->resultSet().setFilter(QStringLiteral("id > 5"));
+    EXPECT_EQ(m->rowCount(), 35);
+    EXPECT_EQ(chosenIds(), chosen) << "chosen records the filter keeps stay chosen";
+    EXPECT_EQ(idAt(*w, w->grid()->currentRow()), current) << "and so does the current one";
 }
 
 TEST_F(RunnerWindowTest, SelectionWithoutTicksEmptyOrCancelled)

@@ -455,6 +455,19 @@ void Recordset::setValue(int column, const QVariant &value)
     Q_EMIT rowChanged(m_pos);
 }
 
+void Recordset::setCalculatedAt(int index, int column, bool value)
+{
+    if (index < 0 || index >= recordCount())
+        throw DbError(QStringLiteral("没有第 %1 行。").arg(index + 1));
+    if (!m_table || column < m_table->columnCount() || column >= fieldCount())
+        throw DbError(unknownField(QString::number(column)));
+    const Calculated &c = m_calculated[size_t(column - m_table->columnCount())];
+    if (!c.setter)
+        throw DbError(QStringLiteral("字段“%1”不能修改。").arg(field(column).name));
+    c.setter(*this, rowIdAt(index), value);
+    Q_EMIT rowChanged(index);
+}
+
 QVariant Recordset::storedParam(const QVariant &value) const
 {
     if (value.metaType().id() == QMetaType::Bool)

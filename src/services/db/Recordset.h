@@ -119,10 +119,16 @@ public:
     /// it shows), with the rules of `setSort`; `sort()` then reads "field ASC|DESC".
     void setSort(const QString &field, bool descending, SortKey key);
 
-    /// A filter in the ADO recordset syntax; empty shows every row. An invalid filter throws
+    /// A filter in the ADO recordset syntax; empty shows every row. The current record stays
+    /// current while the filter shows it, otherwise the first row is. An invalid filter throws
     /// `DbError` and leaves the rows as they were.
     void setFilter(const QString &filter);
     const QString &filter() const { return m_filterText; }
+
+    /// Sets a calculated column (a tick) of any visible row without moving the current row.
+    void setCalculatedAt(int index, int column, bool value);
+    /// Visible index of a stored row; -1 when it is hidden or gone.
+    int indexOfRowId(int rowId) const { return indexOfRow(rowId); }
 
     /// Adds a boolean column after the statement's columns, valued per row by `getter`.
     int addCalculatedField(const QString &name, CalcGetter getter, CalcSetter setter = {});
@@ -153,8 +159,12 @@ public:
     const ResultTable *table() const { return m_table.get(); }
 
 Q_SIGNALS:
-    /// Rows, columns, order or visibility changed as a whole.
+    /// Rows or columns changed as a whole.
     void reset();
+    /// The same rows are about to be put in another order or shown under another filter; views
+    /// note which rows they hold (`rowIdAt`), then find them again after `orderChanged`.
+    void orderAboutToChange();
+    void orderChanged();
     void rowChanged(int index);
     /// A row is about to appear at `index` (views prepare for it), then has appeared.
     void rowAboutToBeInserted(int index);

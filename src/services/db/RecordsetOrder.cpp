@@ -165,6 +165,7 @@ void Recordset::setSort(const QString &sort)
             throw DbError(QStringLiteral("排序字段“%1”不存在。").arg(item));
         keys.emplace_back(column, descending);
     }
+    Q_EMIT orderAboutToChange();
     m_sortKeys = std::move(keys);
     m_sortKey = {};
     m_sortText = sort.trimmed();
@@ -172,7 +173,7 @@ void Recordset::setSort(const QString &sort)
     rebuildOrder();
     const int index = indexOfRow(current);
     m_pos = index >= 0 ? index : 0;
-    Q_EMIT reset();
+    Q_EMIT orderChanged();
     emitCurrent();
 }
 
@@ -187,6 +188,7 @@ void Recordset::setSort(const QString &field, bool descending, SortKey key)
     const int column = fieldIndex(field);
     if (column < 0)
         throw DbError(QStringLiteral("排序字段“%1”不存在。").arg(field));
+    Q_EMIT orderAboutToChange();
     m_sortKeys = {{column, descending}};
     m_sortKey = std::move(key);
     m_sortText = field + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
@@ -194,7 +196,7 @@ void Recordset::setSort(const QString &field, bool descending, SortKey key)
     rebuildOrder();
     const int index = indexOfRow(current);
     m_pos = index >= 0 ? index : 0;
-    Q_EMIT reset();
+    Q_EMIT orderChanged();
     emitCurrent();
 }
 
@@ -218,11 +220,15 @@ void Recordset::setFilter(const QString &filter)
                 return f;
             });
     }
+    Q_EMIT orderAboutToChange();
+    const int current = bookmark();
     m_filter = std::move(compiled);
     m_filterText = m_filter ? filter.trimmed() : QString();
     rebuildOrder();
-    m_pos = 0;
-    Q_EMIT reset();
+    // The current record stays current while the filter shows it.
+    const int index = indexOfRow(current);
+    m_pos = index >= 0 ? index : 0;
+    Q_EMIT orderChanged();
     emitCurrent();
 }
 

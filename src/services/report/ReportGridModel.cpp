@@ -33,6 +33,27 @@ ReportGridModel::ReportGridModel(db::Recordset *recordset, QObject *parent)
 {
     connect(m_recordset, &db::Recordset::reset, this, &ReportGridModel::recordsetReset);
     connect(m_recordset, &db::Recordset::rowChanged, this, &ReportGridModel::recordsetRowChanged);
+    // Sorting and filtering move rows as a layout change: selections, the current row and the
+    // scroll position follow their rows instead of starting over.
+    connect(m_recordset, &db::Recordset::orderAboutToChange, this, [this] {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        m_movingRows.clear();
+        for (const QModelIndex &i : persistentIndexList())
+            m_movingRows.push_back({i, i.row() < rowCount() ? m_recordset->rowIdAt(i.row()) : -1});
+    });
+    connect(m_recordset, &db::Recordset::orderChanged, this, [this] {
+        QModelIndexList from;
+        QModelIndexList to;
+        for (const auto &[index, rowId] : m_movingRows) {
+            const int row = rowId >= 0 ? m_recordset->indexOfRowId(rowId) : -1;
+            from << index;
+            to << (row >= 0 ? this->index(row, index.column()) : QModelIndex());
+        }
+        m_movingRows.clear();
+        changePersistentIndexList(from, to);
+        invalidateFooters();
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    });
     connect(m_recordset, &db::Recordset::rowAboutToBeInserted, this,
             [this](int row) { beginInsertRows(QModelIndex(), row, row); });
     connect(m_recordset, &db::Recordset::rowInserted, this, [this] {
@@ -208,18 +229,13 @@ bool ReportGridModel::setData(const QModelIndex &index, const QVariant &value, i
     const int field = m_fieldIndex[size_t(index.column())];
     if (field < 0)
         return false;
-    const int current = m_recordset->bookmark();
-    if (!m_recordset->setPosition(index.row()))
-        return false;
-    bool written = true;
+    // A tick leaves the current row and the selection where the user has them.
     try {
-        m_recordset->setValue(field, value.toInt() == Qt::Checked);
+        m_recordset->setCalculatedAt(index.row(), field, value.toInt() == Qt::Checked);
     } catch (const std::exception &) {
-        written = false;
+        return false;
     }
-    if (current >= 0)
-        m_recordset->gotoBookmark(current);
-    return written;
+    return true;
 }
 
 Qt::ItemFlags ReportGridModel::flags(const QModelIndex &index) const

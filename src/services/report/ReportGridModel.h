@@ -128,6 +128,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_templateReport = false;
     bool m_layoutChanged = false;
+    // The rows the views hold while the recordset reorders them.
+    std::vector<std::pair<QModelIndex, int>> m_movingRows;
 };
 
 }  // namespace tavi

@@ -536,17 +536,22 @@ TEST_P(RecordsetOnEngine, ARowVersionDecidesWhetherTheRowChanged)
 TEST_P(RecordsetOnEngine, ViewsAreToldOfEveryChange)
 {
     QSignalSpy reset(rs.get(), &Recordset::reset);
+    QSignalSpy reordering(rs.get(), &Recordset::orderAboutToChange);
+    QSignalSpy reordered(rs.get(), &Recordset::orderChanged);
     QSignalSpy changed(rs.get(), &Recordset::rowChanged);
+    // Sorting and filtering keep the rows: views hear of a new order, not of new rows.
     rs->setSort(QStringLiteral("je"));
     rs->setFilter(QStringLiteral("je > 0"));
-    EXPECT_EQ(reset.count(), 2);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(reordering.count(), 2);
+    EXPECT_EQ(reordered.count(), 2);
     rs->first();
     rs->setValue(QStringLiteral("name"), QStringLiteral("x"));
     rs->post();
     ASSERT_EQ(changed.count(), 2);
     EXPECT_EQ(changed.at(1).at(0).toInt(), 0);
     rs->close();
-    EXPECT_EQ(reset.count(), 3);
+    EXPECT_EQ(reset.count(), 1);
     EXPECT_FALSE(rs->isOpen());
 }
 
