@@ -296,12 +296,21 @@ void TfrmReportShow::PrintGrid(bool preview)
         *m_model, GridPrintLayout::Texts{session().SysInfo.OfficeName + windowTitle(),
                                          m_run ? m_run->conditionText() : QString(),
                                          session().SysInfo.UserName, Clock::now()});
-    const UiPlatform::PrintJob job{windowTitle(), layout->landscape(), false,
-                                   [layout](QPrinter &printer) { layout->paint(printer); }};
-    if (preview)
-        UiPlatform::instance().preview(this, job);
-    else
-        UiPlatform::instance().print(this, job);
+    if (preview) {
+        UiPlatform::instance().preview(this,
+                                       {windowTitle(), layout->landscape(), false,
+                                        [layout](QPrinter &printer) { layout->paint(printer); }});
+        return;
+    }
+    // A long printout goes to paper only when the user has seen how long it is.
+    UiPlatform::instance().print(
+        this, {windowTitle(), layout->landscape(), false, [this, layout](QPrinter &printer) {
+                   const int pages = layout->pageCount(printer);
+                   if (pages > GridPrintLayout::kPagesToConfirm &&
+                       !MsgAsk(this, QStringLiteral("共%1页，确定打印？").arg(pages)))
+                       return;
+                   layout->paint(printer);
+               }});
 }
 
 ReportTemplate::Variables TfrmReportShow::templateVariables() const

@@ -122,26 +122,37 @@ std::vector<GridPrintLayout::Page> GridPrintLayout::paginate(double pageHeight) 
     return pages;
 }
 
-int GridPrintLayout::paint(QPrinter &printer) const
+GridPrintLayout::Sheet GridPrintLayout::sheet(QPrinter &printer) const
 {
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    const QRectF paper = printer.pageLayout().paintRectPixels(printer.resolution());
+    Sheet s;
+    s.unit = printer.resolution() / 96.0;
+    const double paperWidth = paper.width() / s.unit;
+    const int width = std::max(1, gridWidth(m_model));
+    s.fit = width > paperWidth ? paperWidth / width : 1.0;
+    s.width = paperWidth / s.fit;
+    s.height = paper.height() / s.unit / s.fit;
+    return s;
+}
+
+int GridPrintLayout::pageCount(QPrinter &printer) const
+{
+    return int(paginate(sheet(printer).height).size());
+}
+
+int GridPrintLayout::paint(QPrinter &printer) const
+{
+    const Sheet s = sheet(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
-    const QRectF paper = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double unit = printer.resolution() / 96.0;
-    const double paperWidth = paper.width() / unit;
-    const int width = std::max(1, gridWidth(m_model));
-    const double fit = width > paperWidth ? paperWidth / width : 1.0;
-    painter.scale(unit * fit, unit * fit);
-    const double pageWidth = paperWidth / fit;
-    const double pageHeight = paper.height() / unit / fit;
-
-    const std::vector<Page> pages = paginate(pageHeight);
+    painter.scale(s.unit * s.fit, s.unit * s.fit);
+    const std::vector<Page> pages = paginate(s.height);
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !printer.newPage())
             return int(i);
-        paintPage(painter, pages[i], int(i) + 1, int(pages.size()), pageWidth, pageHeight);
+        paintPage(painter, pages[i], int(i) + 1, int(pages.size()), s.width, s.height);
     }
     painter.end();
     return int(pages.size());

@@ -35,6 +35,10 @@ public:
     bool landscape() const;
     /// Lays out and paints every page on `printer`; returns the number of pages.
     int paint(QPrinter &printer) const;
+    /// The number of pages `paint` would print on `printer`.
+    int pageCount(QPrinter &printer) const;
+    /// Above this many pages a printout is confirmed first.
+    static constexpr int kPagesToConfirm = 50;
 
     /// The left part of the page footer.
     QString footerLeft() const;
@@ -48,6 +52,15 @@ private:
         int rows = 0;
         bool totals = false;
     };
+    struct Sheet
+    {
+        double unit = 1;
+        double fit = 1;
+        double width = 0;
+        double height = 0;
+    };
+    /// The paper of `printer` in layout units, after setting its margins.
+    Sheet sheet(QPrinter &printer) const;
     std::vector<Page> paginate(double pageHeight) const;
     void paintPage(QPainter &painter, const Page &page, int number, int pages, double width,
                    double height) const;

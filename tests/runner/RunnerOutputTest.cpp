@@ -292,6 +292,44 @@ TEST_F(RunnerOutputTest, PrintingNeedsAPrinterAndGoesToItWithoutADialog)
     EXPECT_GE(pages, 1);
 }
 
+// More than fifty pages go to the printer only after the user has seen the count.
+TEST_F(RunnerOutputTest, ALongPrintoutIsConfirmedWithItsPageCount)
+{
+    ui.setPrinters({QStringLiteral("前台")});
+    const int id = addReport(
+        QStringLiteral("长清单"), 0,
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                       "2500) select i as 序号 from n"),
+        {}, {"序号"});
+    auto w = open(id);
+    ASSERT_EQ(w->resultSet().recordCount(), 2500);
+    int pages = -1;
+    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
+        ui.expectQuestion(QStringLiteral("页，确定打印？"), false);
+        pages = render(job, QStringLiteral("refused.pdf")).pages;
+    });
+    press(*w, Qt::Key_F8);
+    ui.verify();
+    EXPECT_EQ(pages, 0) << "nothing printed";
+
+    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
+        ui.expectQuestion(QStringLiteral("确定打印？"), true);
+        pages = render(job, QStringLiteral("long.pdf")).pages;
+    });
+    press(*w, Qt::Key_F8);
+    ui.verify();
+    EXPECT_GT(pages, 50);
+
+    // A short one is printed without a question.
+    auto shortOne = open(QStringLiteral("客人住宿明细"));
+    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
+        pages = render(job, QStringLiteral("short.pdf")).pages;
+    });
+    press(*shortOne, Qt::Key_F8);
+    ui.verify();
+    EXPECT_GE(pages, 1);
+}
+
 TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIsMissing)
 {
     session().SysInfo.OfficeName = QStringLiteral("海景酒店");
