@@ -145,7 +145,7 @@ Outcome compose(const Shape &shape, int dbType, const QString &v1, const QString
     values.typed[QStringLiteral("{1}")] = v1;
     values.typed[QStringLiteral("{2}")] = v2;
     session().SysInfo.DbType = dbType;
-    QueryComposer composer(def, params, values, QString());
+    QueryComposer composer(def, params, values, QString(), SqlDialect::Jet);
     const ComposedQuery composed = composer.ComposeSql();
     Outcome out;
     if (!composed.error.isEmpty())

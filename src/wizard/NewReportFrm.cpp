@@ -749,7 +749,7 @@ void TfrmNewReport::refreshConditions()
             const QList<ReportParam> alone{p};
             const CommandLineValues defaults(alone);
             QueryComposer composer(
-                probe, alone, defaults, QString(),
+                probe, alone, defaults, QString(), connection.dialect(),
                 [&connection](const QString &sql) { return readListValues(connection, sql); });
             const ComposedQuery composed = composer.ComposeSql();
             shown = composed.error.isEmpty() ? composed.sql.trimmed() : composed.error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine.h"
+#include "tools/SqlLexer.h"
 
 #include <QString>
 #include <memory>
@@ -34,6 +35,12 @@ public:
     void close();
     bool isOpen() const { return m_engine != nullptr; }
     Kind kind() const { return m_kind; }
+    /// The dialect statements for this connection are written in: Jet for the local engine
+    /// (converted on the way), Transact-SQL for the server.
+    SqlDialect dialect() const
+    {
+        return m_kind == Kind::Local ? SqlDialect::Jet : SqlDialect::TransactSql;
+    }
 
     /// Runs a command; returns the rows it changed (-1 when unknown).
     qint64 execute(const QString &sql, const QVariantList &params = {});

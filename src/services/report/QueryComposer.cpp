@@ -39,11 +39,12 @@ bool holdsMarker(const QString &text)
 
 QueryComposer::QueryComposer(const ReportDefinition &definition, const QList<ReportParam> &params,
                              const ParameterValues &values, const QString &modeArg,
-                             ListSource lists)
+                             SqlDialect dialect, ListSource lists)
     : m_def(definition),
       m_params(params),
       m_values(values),
       m_modeArg(modeArg),
+      m_dialect(dialect),
       m_lists(std::move(lists))
 {}
 
@@ -77,8 +78,7 @@ QString QueryComposer::valueMarker(const QString &value, const QString &caption)
 
 QString QueryComposer::resolveMarkers(const QString &sql, QString *error) const
 {
-    const SqlLexer lexer(sql,
-                         session().SysInfo.DbType == 0 ? SqlDialect::Jet : SqlDialect::TransactSql);
+    const SqlLexer lexer(sql, m_dialect);
     QString out;
     out.reserve(sql.size());
     qsizetype done = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/SqlLexer.h"
+
 #include "ListValues.h"
 #include "ParameterValues.h"
 #include "ReportDefinition.h"
@@ -35,9 +37,11 @@ struct ComposedQuery
 class QueryComposer
 {
 public:
-    /// `params` are all the report's parameters in "sort, CSValue" order.
+    /// `params` are all the report's parameters in "sort, CSValue" order; `dialect` is the one
+    /// of the connection the statement will run on.
     QueryComposer(const ReportDefinition &definition, const QList<ReportParam> &params,
-                  const ParameterValues &values, const QString &modeArg, ListSource lists = {});
+                  const ParameterValues &values, const QString &modeArg, SqlDialect dialect,
+                  ListSource lists = {});
 
     /// The category condition source of a report with a category tree: whether a node is
     /// selected, whether it is the root, and the comma list of its and its descendants' ids.
@@ -73,6 +77,7 @@ private:
     const QList<ReportParam> &m_params;
     const ParameterValues &m_values;
     QString m_modeArg;
+    SqlDialect m_dialect;
     ListSource m_lists;
     Category m_category;
     std::vector<Value> m_markers;

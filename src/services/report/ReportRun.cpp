@@ -97,14 +97,13 @@ ReportRun::Outcome ReportRun::fetch(const ParameterValues &values)
         m_error = QStringLiteral("报表“%1”没有查询语句，查询没有执行。").arg(m_def.title);
         return Outcome::Failed;
     }
-    m_error = sqlConditionError(
-        m_preFilter, m_session.SysInfo.DbType == 0 ? SqlDialect::Jet : SqlDialect::TransactSql);
+    db::Connection &connection = m_session.dm->adoConn;
+    m_error = sqlConditionError(m_preFilter, connection.dialect());
     if (!m_error.isEmpty())
         return Outcome::Failed;
-    db::Connection &connection = m_session.dm->adoConn;
-    QueryComposer composer(m_def, m_params, values, m_modeArg, [&connection](const QString &sql) {
-        return readListValues(connection, sql);
-    });
+    QueryComposer composer(
+        m_def, m_params, values, m_modeArg, connection.dialect(),
+        [&connection](const QString &sql) { return readListValues(connection, sql); });
     composer.setCategory(m_category);
     m_fetched = composer.ComposeSql();
     if (!m_fetched.error.isEmpty()) {
@@ -122,7 +121,7 @@ ReportRun::Outcome ReportRun::fetch(const ParameterValues &values)
 
     m_closeOnFailure = true;
     try {
-        if (m_session.SysInfo.DbType == 0)
+        if (connection.dialect() == SqlDialect::Jet)
             s = ConvertSqlToAcc(s);
     } catch (const ConversionError &e) {
         m_error = e.message();

@@ -21,7 +21,7 @@ StatementTest StatementTest::run(Session &session, const QString &sql)
     }
     db::Connection &connection = session.dm->adoConn;
     try {
-        const QString s = session.SysInfo.DbType == 0 ? ConvertSqlToAcc(sql) : sql;
+        const QString s = connection.dialect() == SqlDialect::Jet ? ConvertSqlToAcc(sql) : sql;
         db::Recordset rows(&connection);
         rows.setSql(s);
         rows.open(connection.queryReadOnly(s));

@@ -123,8 +123,8 @@ TEST_P(CancelTest, DestroyingTheRunnerStopsItsStatement)
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, CancelTest,
                          ::testing::Values(Connection::Kind::Local, Connection::Kind::Server),
-                         [](const auto &info) {
-                             return info.param == Connection::Kind::Local ? "Local" : "Server";
+                         [](const ::testing::TestParamInfo<Connection::Kind> &engine) {
+                             return engine.param == Connection::Kind::Local ? "Local" : "Server";
                          });
 
 }  // namespace

@@ -74,7 +74,7 @@ protected:
         session().SysInfo.DbType = dbType;
         const QList<ReportParam> params =
             ReportStore(session()).params(def.id, ReportStore::ParamSet::All);
-        QueryComposer composer(def, params, values, mode);
+        QueryComposer composer(def, params, values, mode, SqlDialect::Jet);
         const ComposedQuery composed = composer.ComposeSql();
         session().SysInfo.DbType = 0;
         if (summary)
@@ -298,7 +298,7 @@ TEST_F(Composition, BadValuesAreRefusedWithAReasonOrKeptInsideTheirLiteral)
         if (expected.front() == '!') {
             QString composedError;
             if (set) {
-                QueryComposer composer(def, params, values, QString());
+                QueryComposer composer(def, params, values, QString(), SqlDialect::Jet);
                 composedError = composer.ComposeSql().error;
             }
             const QString reason = set ? composedError : error;
@@ -307,7 +307,7 @@ TEST_F(Composition, BadValuesAreRefusedWithAReasonOrKeptInsideTheirLiteral)
             continue;
         }
         ASSERT_TRUE(set) << error.toStdString();
-        QueryComposer composer(def, params, values, QString());
+        QueryComposer composer(def, params, values, QString(), SqlDialect::Jet);
         const ComposedQuery composed = composer.ComposeSql();
         EXPECT_TRUE(composed.error.isEmpty()) << composed.error.toStdString();
         EXPECT_TRUE(composed.sql.toStdString().find(expected) != std::string::npos)
