@@ -500,6 +500,7 @@ TEST_F(RunnerWindowTest, TheWindowShowsAtOnceWhileItsFirstRunGoesOn)
             progress = child<QLabel>(*w, "lblRun")->text();
             EXPECT_FALSE(child<QWidget>(*w, "ToolButton4")->isEnabled())
                 << "a second run waits for the first";
+            saveShot(*w, QStringLiteral("runner-first-run-in-progress"));
             w->reject();
         }
     });

@@ -503,6 +503,7 @@ TEST_F(Wizard, ASlowStatementTestRunsBesideTheWindowAndCanBeStopped)
         if (!state.isEmpty() && progress.isEmpty()) {
             progress = state;
             EXPECT_FALSE(child<QPushButton>(*w, "btnNext")->isEnabled());
+            saveShot(*w, QStringLiteral("wizard-test-in-progress"));
             QTest::keyClicks(child<QLineEdit>(*w, "edtBH"), QStringLiteral("B7"));
             child<QPushButton>(*w, "btnStopTest")->click();
         }
