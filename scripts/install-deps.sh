@@ -11,7 +11,7 @@ packages=(
   libxlsxwriter-dev libkainjow-mustache-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  fonts-wqy-microhei xvfb
+  qt6-translations-l10n fonts-wqy-microhei xvfb
   poppler-utils unzip
 )
 

@@ -356,9 +356,8 @@ void TfrmReport::btnExportClick()
     QString file = chosen;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".QVP");
-    // The save dialog asked about the name typed; the one written may be another.
     const bool replace = QFileInfo::exists(file);
-    if (replace && file != chosen &&
+    if (replace &&
         !MsgAsk(this, QStringLiteral("文件[") + QDir::toNativeSeparators(file) +
                           QStringLiteral("]已存在，您需要覆盖该文件吗？")))
         return;

@@ -7,6 +7,7 @@
 #include "services/UiPlatform.h"
 #include "services/report/ReportStore.h"
 #include "tools/Gbk.h"
+#include "ui/QtDialogTranslation.h"
 #include "ui/QtUiPlatform.h"
 #include "ui/WindowRegistry.h"
 
@@ -140,6 +141,7 @@ extern "C" TAVI_EXPORT int32_t TAVI_CALL TaviReportPrint(int32_t dbType, const c
         return 0;
     }
     PlatformScope platform;
+    const QtDialogTranslation chinese;
     // No exception may cross into a host that is no C++ program; the scopes inside the try
     // still tear the call down on the way out.
     try {

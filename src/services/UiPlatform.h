@@ -59,7 +59,8 @@ public:
     /// File name chosen to open, empty when cancelled.
     virtual QString openFileName(QWidget *owner, const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
-    /// File name chosen to save to, empty when cancelled.
+    /// File name chosen to save to, empty when cancelled. It never asks about an existing file:
+    /// the caller asks for the name it will write.
     virtual QString saveFileName(QWidget *owner, const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
     /// Names of the installed printers.

@@ -115,7 +115,9 @@ QString QtUiPlatform::openFileName(QWidget *owner, const QString &caption, const
 QString QtUiPlatform::saveFileName(QWidget *owner, const QString &caption, const QString &dir,
                                    const QString &filter)
 {
-    return QFileDialog::getSaveFileName(ownerOrActive(owner), caption, dir, filter);
+    // The caller asks about an existing file, once and in Chinese, for the name it will write.
+    return QFileDialog::getSaveFileName(ownerOrActive(owner), caption, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QStringList QtUiPlatform::printerNames()

@@ -363,6 +363,11 @@ TEST_F(Centre, ExportAsksBeforeReplacingTheFileItActuallyWrites)
     click(*w, "btnExport");
     ui.verify();
     EXPECT_EQ(contents(), "older package");
+    // The dialog never asks itself, so a name typed whole is asked about too, once.
+    ui.expectSaveFile(file).expectQuestion(QStringLiteral("keep.QVP]已存在"), false);
+    click(*w, "btnExport");
+    ui.verify();
+    EXPECT_EQ(contents(), "older package");
 
     ui.expectSaveFile(typed)
         .expectQuestion(QStringLiteral("keep.QVP]已存在"), true)

@@ -1,9 +1,13 @@
 #include "support/QtPrinters.h"
 #include "ui/BaseFrm.h"
+#include "ui/QtDialogTranslation.h"
 #include "ui/QtUiPlatform.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -11,6 +15,39 @@
 using namespace tavi;
 
 namespace {
+
+// Qt's own dialogs speak Chinese for the length of a call, and a host that translates them keeps
+// its own texts.
+TEST(QtDialogTranslation, QtsDialogsSpeakChineseForTheCallUnlessTheHostTranslatesThem)
+{
+    const auto qt = [](const char *context, const char *source) {
+        return QCoreApplication::translate(context, source);
+    };
+    ASSERT_EQ(qt("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    {
+        const QtDialogTranslation chinese;
+        ASSERT_TRUE(chinese.installed()) << "Qt's Chinese translations are installed";
+        EXPECT_EQ(qt("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+        EXPECT_EQ(qt("QFileDialog", "File &name:"), QStringLiteral("文件名称(&N)："));
+        EXPECT_EQ(qt("QPrintPreviewDialog", "Page setup"), QStringLiteral("打印设置"));
+        EXPECT_EQ(qt("QPlatformTheme", "&Yes"), QStringLiteral("是(&Y)"));
+        const QtDialogTranslation again;
+        EXPECT_FALSE(again.installed()) << "the texts are translated already";
+
+        QFileDialog files(nullptr, QStringLiteral("导出Excel"));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        files.show();
+        auto *lookIn = files.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(lookIn->text(), QStringLiteral("查找范围："));
+        QDir shots(QStringLiteral(QT_TESTCASE_BUILDDIR));
+        shots.mkpath(QStringLiteral("screenshots"));
+        EXPECT_TRUE(
+            files.grab().save(shots.filePath(QStringLiteral("screenshots/save-dialog-zh.png"))));
+    }
+    EXPECT_EQ(qt("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
 
 TEST(QtUiPlatform, BoxesCarryCaptionIconAndButtons)
 {
