@@ -25,6 +25,7 @@
 #include "ui/ToolBar.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -239,11 +240,14 @@ void TfrmReportShow::buildToolBar()
                                         QStyle::SP_FileDialogInfoView);
     m_btnExcel = m_toolBar->addButton(QStringLiteral("ToolButton10"), QStringLiteral("导出Excel"),
                                       QStyle::SP_DriveHDIcon);
+    m_btnPdf = m_toolBar->addButton(QStringLiteral("ToolButton11"), QStringLiteral("导出PDF"),
+                                    QStyle::SP_FileIcon);
     m_toolBar->addSeparator();
     m_btnSettings->setIcon(ToolIcons::design());
     m_btnPrint->setIcon(ToolIcons::print());
     m_btnPreview->setIcon(ToolIcons::preview());
     m_btnExcel->setIcon(ToolIcons::excel());
+    m_btnPdf->setIcon(ToolIcons::pdf());
     m_btnClose = m_toolBar->addButton(QStringLiteral("ToolButton5"), QStringLiteral("关闭ESC"),
                                       QStyle::SP_DialogCloseButton);
     m_toolBar->finish();
@@ -256,6 +260,7 @@ void TfrmReportShow::buildToolBar()
     m_btnPrint->setToolTip(QStringLiteral("在默认打印机上打印表格 (F8)"));
     m_btnPreview->setToolTip(QStringLiteral("预览打印效果，可从预览中打印或保存为PDF (F9)"));
     m_btnExcel->setToolTip(QStringLiteral("把表格中的数据导出为Excel文件"));
+    m_btnPdf->setToolTip(QStringLiteral("把打印的内容保存为PDF文件"));
 
     connect(m_btnAdd, &QToolButton::clicked, this, [this] { btnAddClick(); });
     connect(m_btnEdit, &QToolButton::clicked, this, [this] { btnEditClick(); });
@@ -266,6 +271,7 @@ void TfrmReportShow::buildToolBar()
     connect(m_btnPrint, &QToolButton::clicked, this, [this] { PrintGrid(false); });
     connect(m_btnPreview, &QToolButton::clicked, this, [this] { PrintGrid(true); });
     connect(m_btnExcel, &QToolButton::clicked, this, [this] { ExportToExcel(); });
+    connect(m_btnPdf, &QToolButton::clicked, this, [this] { ExportToPdf(); });
     connect(m_btnClose, &QToolButton::clicked, this, &QDialog::reject);
 }
 
@@ -375,6 +381,49 @@ void TfrmReportShow::saveTemplatePdf()
     m_rmPrv->printTo(printer);
     if (printer.printerState() == QPrinter::Error || !QFileInfo::exists(fileName))
         MsgInfo(this, QStringLiteral("信息导出失败!"));
+}
+
+void TfrmReportShow::ExportToPdf()
+{
+    if (m_def.type() == ReportType::InformationSelection)
+        return;
+    if (m_def.type() == ReportType::Template) {
+        if (LoadTemplate())
+            saveTemplatePdf();
+        return;
+    }
+    const QString typed = UiPlatform::instance().saveFileName(
+        this, QStringLiteral("导出PDF"),
+        ExportFileName::proposal(windowTitle(), QStringLiteral("pdf")),
+        QStringLiteral("PDF文件(*.pdf)"));
+    if (typed.isEmpty())
+        return;
+    const QString fileName = ExportFileName::withSuffix(typed, QStringLiteral("pdf"));
+    if (QFileInfo::exists(fileName) &&
+        !MsgAsk(this, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
+        return;
+    const GridPrintLayout layout(
+        *m_model, GridPrintLayout::Texts{session().SysInfo.OfficeName + windowTitle(),
+                                         m_run ? m_run->conditionText() : QString(),
+                                         session().SysInfo.UserName, Clock::now()});
+    // Written beside the target first, so a failure leaves an older file as it was.
+    const QString part = fileName + QStringLiteral(".part");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(part);
+    printer.setDocName(windowTitle());
+    printer.setPageOrientation(layout.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const int pages = layout.paint(printer);
+    const bool written =
+        pages > 0 && printer.printerState() != QPrinter::Error && QFileInfo::exists(part) &&
+        (!QFileInfo::exists(fileName) || QFile::remove(fileName)) && QFile::rename(part, fileName);
+    if (!written) {
+        QFile::remove(part);
+        MsgInfo(this, QStringLiteral("信息导出失败!"));
+        return;
+    }
+    ExportFileName::remember(fileName);
+    MsgInfo(this, QStringLiteral("数据已输出至") + fileName);
 }
 
 void TfrmReportShow::ExportToExcel()

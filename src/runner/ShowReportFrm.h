@@ -92,6 +92,9 @@ public:
     void designTemplate();
     /// "导出Excel": asks for a file and writes the grid into a workbook there.
     void ExportToExcel();
+    /// "导出PDF": asks for a file and writes there what 打印F8 prints (a template report: its
+    /// page).
+    void ExportToPdf();
 
     /// True while a run is in progress (the window stays responsive and can cancel it).
     bool isRunning() const;
@@ -179,6 +182,7 @@ private:
     QToolButton *m_btnPrint = nullptr;
     QToolButton *m_btnPreview = nullptr;
     QToolButton *m_btnExcel = nullptr;
+    QToolButton *m_btnPdf = nullptr;
     QToolButton *m_btnClose = nullptr;
 
     QSplitter *m_testSplitter = nullptr;

@@ -79,6 +79,25 @@ QIcon ToolIcons::excel()
     });
 }
 
+QIcon ToolIcons::pdf()
+{
+    return drawn([](QPainter &p) {
+        page(p, QRectF(4.5, 1.5, 10, 13));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 30, 30));
+        p.drawRoundedRect(QRectF(0.5, 7, 11, 6), 1, 1);
+        p.setPen(QPen(Qt::white, 1));
+        p.drawLine(QPointF(2.5, 8.5), QPointF(2.5, 11.5));
+        p.drawLine(QPointF(2.5, 8.5), QPointF(4, 8.5));
+        p.drawLine(QPointF(4, 8.5), QPointF(4, 10));
+        p.drawLine(QPointF(2.5, 10), QPointF(4, 10));
+        p.drawLine(QPointF(6, 8.5), QPointF(6, 11.5));
+        p.drawLine(QPointF(8, 8.5), QPointF(8, 11.5));
+        p.drawLine(QPointF(8, 8.5), QPointF(9.5, 8.5));
+        p.drawLine(QPointF(8, 10), QPointF(9, 10));
+    });
+}
+
 QIcon ToolIcons::design()
 {
     return drawn([](QPainter &p) {

@@ -12,6 +12,7 @@ public:
     static QIcon print();
     static QIcon preview();
     static QIcon excel();
+    static QIcon pdf();
     static QIcon design();
 };
 

@@ -292,6 +292,35 @@ TEST_F(RunnerOutputTest, PrintingNeedsAPrinterAndGoesToItWithoutADialog)
     EXPECT_GE(pages, 1);
 }
 
+// 导出PDF writes what 打印F8 prints, under the name typed with ".pdf" added, and replaces a file
+// only when asked.
+TEST_F(RunnerOutputTest, ThePdfButtonWritesThePrintout)
+{
+    session().SysInfo.OfficeName = QStringLiteral("海景酒店");
+    auto w = open(QStringLiteral("客人住宿明细"));
+    const QString typed = out.filePath(QStringLiteral("住宿"));
+    const QString file = typed + QStringLiteral(".pdf");
+    ui.expectSaveFile(typed).expectMessage(QStringLiteral("数据已输出至") + file);
+    click(*w, "ToolButton11");
+    ui.verify();
+    Printout p{file};
+    const QString first = p.page(1);
+    EXPECT_TRUE(first.contains(QStringLiteral("海景酒店客人住宿明细"))) << first.toStdString();
+    const QString firstGuest = w->gridModel()->data(w->gridModel()->index(0, 0)).toString();
+    EXPECT_TRUE(first.contains(firstGuest)) << firstGuest.toStdString();
+
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ui.expectSaveFile(file).expectQuestion(QStringLiteral("文件已存在"), false);
+    click(*w, "ToolButton11");
+    ui.verify();
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+}
+
 // More than fifty pages go to the printer only after the user has seen the count.
 TEST_F(RunnerOutputTest, ALongPrintoutIsConfirmedWithItsPageCount)
 {

@@ -81,8 +81,8 @@ protected:
 
 TEST_F(RunnerWindowTest, EachReportTypeShowsItsOwnControls)
 {
-    const char *tools[] = {"ToolBar1",    "ToolButton4",  "ToolButton1", "ToolButton3",
-                           "ToolButton8", "ToolButton10", "ToolButton5"};
+    const char *tools[] = {"ToolBar1",    "ToolButton4",  "ToolButton1",  "ToolButton3",
+                           "ToolButton8", "ToolButton10", "ToolButton11", "ToolButton5"};
 
     auto ordinary = open(QStringLiteral("客人住宿明细"));
     EXPECT_EQ(ordinary->windowTitle(), QStringLiteral("客人住宿明细"));
