@@ -96,4 +96,63 @@ QString sqlReadOnlyQueryError(const QString &sql, SqlDialect dialect)
     return QString();
 }
 
+namespace {
+
+// A name token as the database reads it: quotes taken off, doubled closing quotes made single.
+QString nameOf(const SqlLexer &lexer, const SqlToken &t)
+{
+    const QString text = lexer.text(t).toString();
+    switch (t.kind) {
+    case SqlTokenKind::BracketName:
+        return text.mid(1, text.size() - (t.closed ? 2 : 1))
+            .replace(QLatin1String("]]"), QLatin1String("]"));
+    case SqlTokenKind::QuotedName:
+        return text.mid(1, text.size() - (t.closed ? 2 : 1))
+            .replace(QLatin1String("\"\""), QLatin1String("\""));
+    default:
+        return text;
+    }
+}
+
+}  // namespace
+
+QString sqlFromTable(const QString &sql, SqlDialect dialect)
+{
+    const SqlLexer lexer(sql, dialect);
+    const std::vector<SqlToken> &tokens = lexer.tokens();
+    int depth = 0;
+    size_t i = 0;
+    for (; i < tokens.size(); ++i) {
+        const SqlToken &t = tokens[i];
+        if (t.kind == SqlTokenKind::Symbol) {
+            const QStringView symbol = lexer.text(t);
+            if (symbol == u"(")
+                ++depth;
+            else if (symbol == u")")
+                depth = std::max(0, depth - 1);
+        } else if (depth == 0 && isWord(t) &&
+                   lexer.text(t).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0) {
+            break;
+        }
+    }
+    QString name;
+    bool wantName = true;
+    for (++i; i < tokens.size(); ++i) {
+        const SqlToken &t = tokens[i];
+        if (isSpace(t))
+            continue;
+        const bool isName = t.kind == SqlTokenKind::Word || t.kind == SqlTokenKind::BracketName ||
+                            t.kind == SqlTokenKind::QuotedName;
+        if (wantName && isName) {
+            name = nameOf(lexer, t);
+            wantName = false;
+        } else if (!wantName && t.kind == SqlTokenKind::Symbol && lexer.text(t) == u".") {
+            wantName = true;
+        } else {
+            break;
+        }
+    }
+    return wantName ? QString() : name;
+}
+
 }  // namespace tavi

@@ -12,4 +12,9 @@ namespace tavi {
 /// engine cannot tell; a query that passes may still be refused by the engine.
 QString sqlReadOnlyQueryError(const QString &sql, SqlDialect dialect);
 
+/// The table a query reads from: the name after its first FROM outside parentheses, literals,
+/// names and comments, unquoted, the last part of a qualified name. Empty when that FROM is
+/// followed by a parenthesised query or there is none.
+QString sqlFromTable(const QString &sql, SqlDialect dialect);
+
 }  // namespace tavi

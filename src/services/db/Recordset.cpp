@@ -6,8 +6,8 @@
 #include "TextCollation.h"
 #include "Transaction.h"
 #include "tools/DisplayFormat.h"
+#include "tools/SqlQueryShape.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,21 +21,6 @@ namespace {
 QString unknownField(const QString &name)
 {
     return QStringLiteral("找不到字段“%1”。").arg(name);
-}
-
-// Base table named by the statement text: the word after the first FROM.
-QString tableFromStatement(const QString &sql)
-{
-    static const QRegularExpression re(
-        QStringLiteral(R"(\bfrom\s+(\[[^\]]+\]|"[^"]+"|[^\s,;()]+))"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(sql);
-    if (!m.hasMatch())
-        return QString();
-    QString t = m.captured(1);
-    if ((t.startsWith(u'[') && t.endsWith(u']')) || (t.startsWith(u'"') && t.endsWith(u'"')))
-        t = t.mid(1, t.size() - 2);
-    return t;
 }
 
 }  // namespace
@@ -330,6 +315,12 @@ int Recordset::addCalculatedField(const QString &name, CalcGetter getter, CalcSe
     return fieldCount() - 1;
 }
 
+QString Recordset::statementTable() const
+{
+    return sqlFromTable(
+        m_sql, m_connection && m_connection->isOpen() ? m_connection->dialect() : SqlDialect::Jet);
+}
+
 QString Recordset::baseTable() const
 {
     if (!m_table)
@@ -342,9 +333,9 @@ QString Recordset::baseTable() const
         if (fromColumns.isEmpty())
             fromColumns = t;
         else if (fromColumns.compare(t, Qt::CaseInsensitive) != 0)
-            return tableFromStatement(m_sql);
+            return statementTable();
     }
-    return fromColumns.isEmpty() ? tableFromStatement(m_sql) : fromColumns;
+    return fromColumns.isEmpty() ? statementTable() : fromColumns;
 }
 
 void Recordset::resolveBaseColumns()

@@ -189,6 +189,7 @@ private:
     int indexOfRow(int rowId) const;
     void removeRowFromViews(int rowId);
     void resolveBaseColumns();
+    QString statementTable() const;
     QVariantList originalValuesOf(int rowId) const;
 
     // Where a write finds its row: by key and the values read, or by key and row version.
