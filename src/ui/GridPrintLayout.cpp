@@ -6,6 +6,8 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
+#include <cmath>
 
 namespace tavi {
 
@@ -19,6 +21,8 @@ constexpr double kRowHeight = 20;
 constexpr double kFooterHeight = 24;
 constexpr double kPadding = 3;
 constexpr int kLandscapeWidth = 666;
+constexpr int kMaxTitleLines = 3;
+constexpr double kTitleLineHeight = 15;
 
 const QColor kLine(160, 160, 160);
 const QColor kTitleBack(240, 240, 240);
@@ -42,6 +46,16 @@ int gridWidth(const ReportGridModel &model)
     return width;
 }
 
+void titleCell(QPainter &painter, const QRectF &rect, const QString &text, const QColor &back)
+{
+    painter.fillRect(rect, back);
+    painter.setPen(kLine);
+    painter.drawRect(rect);
+    painter.setPen(Qt::black);
+    painter.drawText(rect.adjusted(kPadding, 0, -kPadding, 0),
+                     int(Qt::AlignCenter | Qt::TextWrapAnywhere), text);
+}
+
 void cell(QPainter &painter, const QRectF &rect, const QString &text, Qt::Alignment align,
           const QColor &back)
 {
@@ -56,6 +70,34 @@ void cell(QPainter &painter, const QRectF &rect, const QString &text, Qt::Alignm
     const QString shown =
         QFontMetricsF(painter.font()).elidedText(text, Qt::ElideRight, inner.width());
     painter.drawText(inner, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+}
+
+// Paper has no tool-tips: a text that must be read whole (a total, the report's name, the
+// footer) is drawn smaller rather than cut, down to a size that still prints.
+void drawFitted(QPainter &painter, const QRectF &rect, int flags, const QString &text)
+{
+    const QFont original = painter.font();
+    QFont font = original;
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    if (width > rect.width() && width > 0) {
+        const int pixels = std::max(5, int(original.pixelSize() * rect.width() / width));
+        font.setPixelSize(pixels);
+        painter.setFont(font);
+    }
+    painter.drawText(rect, flags | Qt::TextSingleLine, text);
+    painter.setFont(original);
+}
+
+// Lines a title needs in a column, wrapped as Chinese text wraps: anywhere.
+int titleLines(const QString &text, double width)
+{
+    if (text.isEmpty() || width <= 2 * kPadding)
+        return 1;
+    const QRectF needed =
+        QFontMetricsF(songti(12))
+            .boundingRect(QRectF(0, 0, width - 2 * kPadding, 1000), Qt::TextWrapAnywhere, text);
+    return std::clamp(int(std::ceil(needed.height() / QFontMetricsF(songti(12)).lineSpacing())), 1,
+                      kMaxTitleLines);
 }
 
 }  // namespace
@@ -80,12 +122,35 @@ QString GridPrintLayout::pageText(int page, int pages)
     return QStringLiteral("第%1页   共%2页").arg(page).arg(pages);
 }
 
-double GridPrintLayout::titleHeight() const
+double GridPrintLayout::lowerTitleHeight() const
+{
+    int lines = 1;
+    for (int c = 0; c < m_model.columnCount(); ++c)
+        lines = std::max(lines, titleLines(m_model.column(c).lowerTitle, m_model.column(c).width));
+    return std::max(kTitleRowHeight, lines * kTitleLineHeight + 6);
+}
+
+bool GridPrintLayout::hasUpperTitles() const
 {
     bool upper = false;
     for (int c = 0; c < m_model.columnCount() && m_model.twoLevelTitles(); ++c)
         upper = upper || !m_model.column(c).upperTitle.isEmpty();
-    return upper ? 2 * kTitleRowHeight : kTitleRowHeight;
+    return upper;
+}
+
+double GridPrintLayout::titleHeight() const
+{
+    return lowerTitleHeight() + (hasUpperTitles() ? kTitleRowHeight : 0);
+}
+
+double GridPrintLayout::conditionHeight(double width) const
+{
+    if (m_texts.condition.isEmpty())
+        return 0;
+    const QRectF needed =
+        QFontMetricsF(songti(12))
+            .boundingRect(QRectF(0, 0, width, 10000), Qt::TextWrapAnywhere, m_texts.condition);
+    return std::max(kConditionHeight, needed.height() + 4);
 }
 
 bool GridPrintLayout::hasTotals() const
@@ -97,12 +162,13 @@ bool GridPrintLayout::hasTotals() const
     return false;
 }
 
-std::vector<GridPrintLayout::Page> GridPrintLayout::paginate(double pageHeight) const
+std::vector<GridPrintLayout::Page> GridPrintLayout::paginate(double pageWidth,
+                                                             double pageHeight) const
 {
     const double body = pageHeight - kHeaderHeight - kFooterHeight - titleHeight();
+    const double condition = conditionHeight(pageWidth);
     const auto capacity = [&](size_t index) {
-        const double room =
-            body - (index == 0 && !m_texts.condition.isEmpty() ? kConditionHeight : 0);
+        const double room = body - (index == 0 ? condition : 0);
         return std::max(1, int(room / kRowHeight));
     };
     std::vector<Page> pages;
@@ -138,7 +204,8 @@ GridPrintLayout::Sheet GridPrintLayout::sheet(QPrinter &printer) const
 
 int GridPrintLayout::pageCount(QPrinter &printer) const
 {
-    return int(paginate(sheet(printer).height).size());
+    const Sheet s = sheet(printer);
+    return int(paginate(s.width, s.height).size());
 }
 
 int GridPrintLayout::paint(QPrinter &printer) const
@@ -148,7 +215,7 @@ int GridPrintLayout::paint(QPrinter &printer) const
     if (!painter.begin(&printer))
         return 0;
     painter.scale(s.unit * s.fit, s.unit * s.fit);
-    const std::vector<Page> pages = paginate(s.height);
+    const std::vector<Page> pages = paginate(s.width, s.height);
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !printer.newPage())
             return int(i);
@@ -163,14 +230,16 @@ void GridPrintLayout::paintPage(QPainter &painter, const Page &page, int number,
 {
     painter.setFont(songti(19, true));
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(0, 0, width, kHeaderHeight), Qt::AlignCenter, m_texts.title);
+    drawFitted(painter, QRectF(0, 0, width, kHeaderHeight), Qt::AlignCenter, m_texts.title);
     double y = kHeaderHeight;
     const QFont text = songti(12);
     painter.setFont(text);
     if (number == 1 && !m_texts.condition.isEmpty()) {
-        painter.drawText(QRectF(0, y, width, kConditionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        const double condition = conditionHeight(width);
+        painter.drawText(QRectF(0, y, width, condition),
+                         int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere),
                          m_texts.condition);
-        y += kConditionHeight;
+        y += condition;
     }
 
     const int columns = m_model.columnCount();
@@ -179,20 +248,19 @@ void GridPrintLayout::paintPage(QPainter &painter, const Page &page, int number,
         left[size_t(c) + 1] = left[size_t(c)] + m_model.column(c).width;
 
     const double titles = titleHeight();
-    const bool twoRows = titles > kTitleRowHeight;
+    const bool twoRows = hasUpperTitles();
     for (int c = 0; c < columns; ++c) {
         const ReportColumn &col = m_model.column(c);
         const double x = left[size_t(c)];
         if (twoRows && !col.upperTitle.isEmpty()) {
             const auto [first, span] = m_model.upperTitleSpan(c);
             if (first == c)
-                cell(painter, QRectF(x, y, left[size_t(c + span)] - x, kTitleRowHeight),
-                     col.upperTitle, Qt::AlignCenter, kTitleBack);
-            cell(painter, QRectF(x, y + kTitleRowHeight, col.width, kTitleRowHeight),
-                 col.lowerTitle, Qt::AlignCenter, kTitleBack);
+                titleCell(painter, QRectF(x, y, left[size_t(c + span)] - x, kTitleRowHeight),
+                          col.upperTitle, kTitleBack);
+            titleCell(painter, QRectF(x, y + kTitleRowHeight, col.width, titles - kTitleRowHeight),
+                      col.lowerTitle, kTitleBack);
         } else {
-            cell(painter, QRectF(x, y, col.width, titles), col.lowerTitle, Qt::AlignCenter,
-                 kTitleBack);
+            titleCell(painter, QRectF(x, y, col.width, titles), col.lowerTitle, kTitleBack);
         }
     }
     y += titles;
@@ -229,18 +297,20 @@ void GridPrintLayout::paintPage(QPainter &painter, const Page &page, int number,
             const QRectF inner =
                 QRectF(left[size_t(c)], y, left[size_t(last) + 1] - left[size_t(c)], kRowHeight)
                     .adjusted(kPadding, 0, -kPadding, 0);
-            painter.drawText(
-                inner,
-                int((count ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter |
-                    Qt::TextSingleLine),
-                QFontMetricsF(painter.font()).elidedText(total, Qt::ElideRight, inner.width()));
+            drawFitted(painter, inner,
+                       int((count ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter), total);
         }
     }
 
-    const QRectF footer(0, height - kFooterHeight, width, kFooterHeight);
+    // The page number keeps its room; the operator and time give way to it.
+    const QString numberText = pageText(number, pages);
+    const double numberWidth = QFontMetricsF(painter.font()).horizontalAdvance(numberText) + 12;
+    const double top = height - kFooterHeight;
     painter.setPen(Qt::black);
-    painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, footerLeft());
-    painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom, pageText(number, pages));
+    drawFitted(painter, QRectF(0, top, std::max(1.0, width - numberWidth), kFooterHeight),
+               Qt::AlignLeft | Qt::AlignBottom, footerLeft());
+    painter.drawText(QRectF(0, top, width, kFooterHeight), Qt::AlignRight | Qt::AlignBottom,
+                     numberText);
 }
 
 }  // namespace tavi

@@ -61,10 +61,15 @@ private:
     };
     /// The paper of `printer` in layout units, after setting its margins.
     Sheet sheet(QPrinter &printer) const;
-    std::vector<Page> paginate(double pageHeight) const;
+    std::vector<Page> paginate(double pageWidth, double pageHeight) const;
     void paintPage(QPainter &painter, const Page &page, int number, int pages, double width,
                    double height) const;
     double titleHeight() const;
+    /// The lower title row, as high as its longest wrapped title needs.
+    double lowerTitleHeight() const;
+    bool hasUpperTitles() const;
+    /// The condition above the grid, wrapped to the page's width.
+    double conditionHeight(double width) const;
     bool hasTotals() const;
 
     const ReportGridModel &m_model;

@@ -254,6 +254,30 @@ TEST_F(RunnerOutputTest, PrintoutHeaderFooterPagesAndTotals)
         EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("甲%1\\s").arg(i))), 1) << i;
 }
 
+// Paper has no tool-tips: a long title wraps, a total wider than its column prints whole, a long
+// condition wraps and a long operator's name leaves the page number alone.
+TEST_F(RunnerOutputTest, NothingOnPaperIsCutWithAnEllipsis)
+{
+    session().SysInfo.OfficeName = QStringLiteral("海景酒店");
+    session().SysInfo.UserName = QStringLiteral("前台收银员") + QString(12, QChar(0x738B));
+    auto w = open(widthReport(QStringLiteral("窄列"), {60, 60, 46}, 200));
+    data.adoConn.execute(QStringLiteral("update ReportField set Title = ? where Field = 'a'"),
+                         {QStringLiteral("客人姓名及证件号码")});
+    w = open(reportId(QStringLiteral("窄列")));
+    ASSERT_EQ(w->gridModel()->footerText(2), QStringLiteral("30150.00"));
+    const Printout p = previewOf(*w, QStringLiteral("narrow.pdf"));
+    QString all;
+    for (int n = 1; n <= p.pages; ++n)
+        all += p.page(n);
+    EXPECT_FALSE(all.contains(QStringLiteral("…"))) << all.left(400).toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("30150.00"))) << "the total prints whole";
+    const QString flat = QString(all).remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const QString &piece : {QStringLiteral("客人"), QStringLiteral("证件")})
+        EXPECT_TRUE(flat.contains(piece)) << piece.toStdString();
+    EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("第1页 +共%1页").arg(p.pages))))
+        << "the page number is not overprinted";
+}
+
 TEST_F(RunnerOutputTest, OrientationTurnsAt666PixelsAndAWideGridIsScaledNotCut)
 {
     auto narrow = open(widthReport(QStringLiteral("窄表"), {200, 200, 265}, 3));
