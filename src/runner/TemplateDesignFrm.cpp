@@ -115,6 +115,11 @@ void TfrmTemplateDesign::btnSaveClick()
         MsgInfo(this, refused);
         return;
     }
+    // Saved as it is, the template would fail every run of the report until it is mended.
+    const QString wrong = ReportTemplate::syntaxError(m_mmoTemplate->toPlainText());
+    if (!wrong.isEmpty() && !MsgAsk(this, QStringLiteral("模板有错误，报表运行时将不能显示：\n") +
+                                              wrong + QStringLiteral("\n仍要保存吗？")))
+        return;
     QSaveFile file(QDir(m_folder).filePath(m_name));
     if (!file.open(QIODevice::WriteOnly) || file.write(m_mmoTemplate->toPlainText().toUtf8()) < 0 ||
         !file.commit()) {

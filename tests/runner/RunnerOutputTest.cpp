@@ -528,6 +528,19 @@ TEST_F(RunnerOutputTest, ATemplateNamedByAPathIsNeitherShownNorWritten)
     ASSERT_TRUE(QFile::link(QStringLiteral("../pelto.mdb"),
                             QDir(reportFolder).filePath(QStringLiteral("db.html"))));
     const QByteArray before = hashOf(database);
+    // A template with a mistake is saved only when the author says so, told where it is.
+    {
+        TfrmTemplateDesign designer(reportFolder, QStringLiteral("坏模板.html"),
+                                    QStringLiteral("<p>{{#rows}}x</p>"), *w->gridModel(), {});
+        ui.expectQuestion(QStringLiteral("第1行第4列：区段“rows”没有结束标记{{/rows}}"), false);
+        designer.btnSaveClick();
+        ui.verify();
+        EXPECT_FALSE(QFile::exists(QDir(reportFolder).filePath(QStringLiteral("坏模板.html"))));
+        ui.expectQuestion(QStringLiteral("仍要保存吗？"), true);
+        designer.btnSaveClick();
+        ui.verify();
+        EXPECT_TRUE(QFile::exists(QDir(reportFolder).filePath(QStringLiteral("坏模板.html"))));
+    }
     for (const auto &[name, message] :
          {std::pair{"../pelto.mdb", invalid},
           std::pair{"db.html",

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <kainjow/mustache.hpp>
 
 namespace tavi {
@@ -185,13 +187,55 @@ QStringList ReportTemplate::names(const ReportGridModel &model)
     return names;
 }
 
+namespace {
+
+// The markup engine's own English message, with its byte offset, told as the author sees the
+// text: the problem in Chinese at a line and a column.
+QString chineseSyntaxError(const std::string &utf8Text, const std::string &message)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^(.*) at (\d+)$)"));
+    const QString english = QString::fromStdString(message);
+    const QRegularExpressionMatch m = shape.match(english);
+    if (!m.hasMatch())
+        return QStringLiteral("模板语法错误：") + english;
+    const size_t offset = std::min(size_t(m.captured(2).toULongLong()), utf8Text.size());
+    const QString before = QString::fromUtf8(utf8Text.data(), qsizetype(offset));
+    const qsizetype lineStart = before.lastIndexOf(QLatin1Char('\n')) + 1;
+    const QString where = QStringLiteral("第%1行第%2列：")
+                              .arg(before.count(QLatin1Char('\n')) + 1)
+                              .arg(before.size() - lineStart + 1);
+    static const QRegularExpression section(
+        QStringLiteral(R"re(^(Unclosed|Unopened) section "(.*)"$)re"));
+    const QRegularExpressionMatch s = section.match(m.captured(1));
+    if (s.hasMatch())
+        return where + (s.captured(1) == QLatin1String("Unclosed")
+                            ? QStringLiteral("区段“%1”没有结束标记{{/%1}}")
+                            : QStringLiteral("结束标记{{/%1}}前面没有开始标记{{#%1}}"))
+                           .arg(s.captured(2));
+    if (m.captured(1) == QLatin1String("Unclosed tag"))
+        return where + QStringLiteral("标记没有用}}结束");
+    if (m.captured(1) == QLatin1String("Invalid set delimiter tag"))
+        return where + QStringLiteral("分隔符设置标记不正确");
+    return where + QStringLiteral("模板语法错误（") + m.captured(1) + QStringLiteral("）");
+}
+
+}  // namespace
+
+QString ReportTemplate::syntaxError(const QString &templateText)
+{
+    const std::string text = utf8(templateText);
+    kainjow::mustache::mustache page(text);
+    return page.is_valid() ? QString() : chineseSyntaxError(text, page.error_message());
+}
+
 QString ReportTemplate::render(const QString &templateText, const ReportGridModel &model,
                                const Variables &variables, QString *error)
 {
-    kainjow::mustache::mustache page(utf8(templateText));
+    const std::string source = utf8(templateText);
+    kainjow::mustache::mustache page(source);
     if (!page.is_valid()) {
         if (error)
-            *error = QString::fromStdString(page.error_message());
+            *error = chineseSyntaxError(source, page.error_message());
         return QString();
     }
     Data data;

@@ -62,6 +62,9 @@ public:
 
     /// The page of `templateText` over the grid's rows; empty with `error` set when the template
     /// cannot be read as Mustache or the page is refused by `pageError`.
+    /// What is wrong with a template's markup, in Chinese with its line and column ("第3行第5列：
+    /// 区段“明细”没有结束标记{{/明细}}"); empty when it renders.
+    static QString syntaxError(const QString &templateText);
     static QString render(const QString &templateText, const ReportGridModel &model,
                           const Variables &variables, QString *error = nullptr);
     /// The names a template can use: the variables, then each field of the result.

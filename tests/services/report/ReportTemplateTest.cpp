@@ -83,7 +83,7 @@ TEST_F(Template, ABrokenTemplateOrAMissingFileIsNamed)
 {
     QString error;
     EXPECT_TRUE(render("{{#rows}}{{kh}}", &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("第1行第1列：区段“rows”没有结束标记{{/rows}}"));
     EXPECT_EQ(ReportTemplate::missingMessage(QStringLiteral("/app/Report/日报.html")),
               "报表模板文件日报.html不存在，请检查");
     QString text;
@@ -239,5 +239,39 @@ TEST_F(TemplateFiles, APageLoadsOnlyRegularFilesOfTheReportFolder)
         ReportTemplate::readResource(folder, QUrl(QStringLiteral("photo.png")), &bytes, &error));
     EXPECT_EQ(error, "photo.png：文件photo.png大于 16 MB");
 }
+
+}  // namespace
+
+namespace {
+
+struct SyntaxCase
+{
+    const char *text;
+    const char *error;
+};
+
+void PrintTo(const SyntaxCase &c, std::ostream *os)
+{
+    *os << c.text;
+}
+
+class TemplateSyntax : public ::testing::TestWithParam<SyntaxCase>
+{};
+
+// An author finds the mistake by its line and column, counted in characters, in Chinese.
+TEST_P(TemplateSyntax, ErrorsSayWhatAndWhere)
+{
+    EXPECT_EQ(ReportTemplate::syntaxError(QString::fromUtf8(GetParam().text)),
+              QString::fromUtf8(GetParam().error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, TemplateSyntax,
+    ::testing::Values(SyntaxCase{"<p>{{OfficeName}}</p>\n{{#rows}}<td>{{kh}}</td>{{/rows}}", ""},
+                      SyntaxCase{"<h1>营业日报</h1>\n<table>\n  {{#明细}}<tr>",
+                                 "第3行第3列：区段“明细”没有结束标记{{/明细}}"},
+                      SyntaxCase{"合计{{/totals}}",
+                                 "第1行第3列：结束标记{{/totals}}前面没有开始标记{{#totals}}"},
+                      SyntaxCase{"第一行\n金额：{{amount", "第2行第4列：标记没有用}}结束"}));
 
 }  // namespace
