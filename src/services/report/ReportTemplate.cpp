@@ -182,8 +182,20 @@ QStringList ReportTemplate::names(const ReportGridModel &model)
     QStringList names{QStringLiteral("OfficeName"), QStringLiteral("FTJ"),
                       QStringLiteral("username"), QStringLiteral("count")};
     const db::Recordset *rs = model.recordset();
-    if (rs && rs->isOpen())
-        names += rs->fieldNames();
+    if (!rs || !rs->isOpen())
+        return names;
+    // Inside {{#rows}}: each field as the grid shows it, its row number and its stored value.
+    const QStringList fields = rs->fieldNames();
+    names += fields;
+    names << QStringLiteral("_row");
+    for (const QString &f : fields)
+        names << QStringLiteral("raw.") + f;
+    for (int c = 0; c < model.columnCount(); ++c) {
+        const ReportColumn &column = model.column(c);
+        if (!column.field.isEmpty() && !column.checkColumn &&
+            column.footer != ReportColumn::Footer::None)
+            names << QStringLiteral("totals.") + column.field;
+    }
     return names;
 }
 

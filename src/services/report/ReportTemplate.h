@@ -67,7 +67,8 @@ public:
     static QString syntaxError(const QString &templateText);
     static QString render(const QString &templateText, const ReportGridModel &model,
                           const Variables &variables, QString *error = nullptr);
-    /// The names a template can use: the variables, then each field of the result.
+    /// The names a template can use: the variables, each field of the result, "_row",
+    /// "raw.<field>" for each field and "totals.<field>" for each totalled column.
     static QStringList names(const ReportGridModel &model);
 };
 

@@ -56,6 +56,15 @@ TEST_F(Template, VariablesRowsRawValuesAndTotals)
 
 // A value holding tags stays text: partials would render it as a template, and one naming itself
 // would recurse until the stack ran out.
+TEST_F(Template, TheDesignerOffersEveryNameATemplateCanUse)
+{
+    const QStringList names = ReportTemplate::names(model);
+    for (const char *name : {"OfficeName", "FTJ", "username", "count", "kh", "amount", "_row",
+                             "raw.amount", "raw.note", "totals.amount"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(names.contains(QStringLiteral("totals.note"))) << "no total, no name";
+}
+
 TEST_F(Template, PartialTagsNeverRenderAValueAsATemplate)
 {
     exec("update xf set note = '{{>note}}{{#rows}}x{{/rows}}' where id = 1");
