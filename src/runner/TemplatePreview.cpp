@@ -24,6 +24,8 @@ TemplatePreview::TemplatePreview(QWidget *parent)
     layout->addWidget(m_bar);
     m_view = new QPrintPreviewWidget(m_printer.get(), this);
     m_view->setObjectName(QStringLiteral("prvPages"));
+    // A whole page in a window is too small to read; the page's width is what one reads by.
+    m_view->setZoomMode(QPrintPreviewWidget::FitToWidth);
     layout->addWidget(m_view, 1);
     connect(m_view, &QPrintPreviewWidget::paintRequested, this,
             [this](QPrinter *printer) { printTo(*printer); });

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QShortcut>
@@ -407,6 +408,9 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
         QFile::copy(QDir(hotelDir()).filePath(QStringLiteral("Report/营业日报单.html")), page));
     auto w = open(QStringLiteral("营业日报单"));
     ASSERT_GT(w->gridModel()->rowCount(), 0);
+    const auto *pages = w->templatePreview()->findChild<QPrintPreviewWidget *>();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->zoomMode(), QPrintPreviewWidget::FitToWidth) << "readable at once";
     const QString shown = w->templatePreview()->document()->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("海景酒店营业日报"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("制表人：王")));
