@@ -1,8 +1,9 @@
 #include "FunFrm.h"
 
+#include "services/BackgroundQuery.h"
 #include "services/Messages.h"
 #include "services/Session.h"
-#include "services/report/StatementTest.h"
+#include "services/Tdm.h"
 
 #include <QGridLayout>
 #include <QListWidget>
@@ -25,8 +26,8 @@ TfrmFun::TfrmFun(QWidget *parent) : TfrmBase(parent)
     m_sql = new QPlainTextEdit(this);
     m_sql->setObjectName(QStringLiteral("mmoSql"));
     m_sql->setPlaceholderText(QStringLiteral("select 名称 from 表 order by 名称"));
-    auto *test = dialogButton(QStringLiteral("测试SQL"), "btnTest");
-    auto *ok = dialogButton(QStringLiteral("确定(&O)"), "btnOK");
+    auto *test = m_test = dialogButton(QStringLiteral("测试SQL"), "btnTest");
+    auto *ok = m_ok = dialogButton(QStringLiteral("确定(&O)"), "btnOK");
     auto *cancel = dialogButton(QStringLiteral("取消(&C)"), "btnCancel");
 
     auto *layout = new QGridLayout(this);
@@ -42,13 +43,56 @@ TfrmFun::TfrmFun(QWidget *parent) : TfrmBase(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TfrmFun::~TfrmFun()
+{
+    // The worker writes into this dialog: it stops first.
+    m_query.reset();
+}
+
+bool TfrmFun::isTesting() const
+{
+    return m_query && m_query->isRunning();
+}
+
 void TfrmFun::btnTestClick()
 {
-    const StatementTest test = StatementTest::run(session(), m_sql->toPlainText());
-    if (test.passed())
+    if (isTesting()) {
+        m_query->cancel();
+        return;
+    }
+    if (!session().dm)
+        return;
+    if (!m_query) {
+        m_query = std::make_unique<BackgroundQuery>(session().dm->adoConn);
+        connect(m_query.get(), &BackgroundQuery::finished, this, &TfrmFun::testEnded);
+    }
+    m_test->setText(QStringLiteral("停止测试"));
+    m_ok->setEnabled(false);
+    Session *s = &session();
+    const QString sql = m_sql->toPlainText();
+    m_query->start([this, s, sql] { m_pending = StatementTest::run(*s, sql); });
+}
+
+void TfrmFun::testEnded()
+{
+    m_test->setText(QStringLiteral("测试SQL"));
+    m_ok->setEnabled(true);
+    if (m_query->wasCancelled())
+        return;
+    if (m_pending.passed())
         MsgInfo(this, QStringLiteral("Sql语句正确"));
     else
-        MsgInfo(this, QStringLiteral("Sql语句错误：") + test.error());
+        MsgInfo(this, QStringLiteral("Sql语句错误：") + m_pending.error());
+}
+
+void TfrmFun::done(int result)
+{
+    // Esc and 取消 stop a running test first.
+    if (isTesting()) {
+        m_query->cancel();
+        return;
+    }
+    TfrmBase::done(result);
 }
 
 void TfrmFun::btnOKClick()

@@ -110,14 +110,28 @@ TEST_F(WizardDialogs, ListSourceIsTestedAndInsertedAtTheCaret)
     ui.expectModal([this](QDialog &d) {
         auto &fun = dynamic_cast<TfrmFun &>(d);
         EXPECT_EQ(fun.windowTitle(), QStringLiteral("函数"));
+        const auto test = [&fun] {
+            fun.btnTestClick();
+            EXPECT_TRUE(QTest::qWaitFor([&fun] { return !fun.isTesting(); }, 60000));
+        };
         ui.expectMessage(QStringLiteral("Sql语句错误："));
-        fun.btnTestClick();
+        test();
         setText(fun, "mmoSql", QStringLiteral("select 名称 from 没有的表"));
         ui.expectMessage(QStringLiteral("Sql语句错误：no such table: 没有的表"));
+        test();
+        // A slow statement is stopped by pressing the button again; nothing is told.
+        setText(fun, "mmoSql",
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                               "where i < 4000000000) select count(*) from n"));
         fun.btnTestClick();
+        EXPECT_TRUE(fun.isTesting());
+        EXPECT_EQ(child<QPushButton>(fun, "btnTest")->text(), QStringLiteral("停止测试"));
+        QTest::qWait(50);
+        test();
+        EXPECT_EQ(child<QPushButton>(fun, "btnTest")->text(), QStringLiteral("测试SQL"));
         setText(fun, "mmoSql", QStringLiteral("select name from ReportLB"));
         ui.expectMessage(QStringLiteral("Sql语句正确"));
-        fun.btnTestClick();
+        test();
         fun.btnOKClick();
         EXPECT_EQ(fun.ListSourceText(), QStringLiteral("[SQL:select name from ReportLB]"));
         return fun.result();
