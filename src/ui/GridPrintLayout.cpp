@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tavi {
 
@@ -22,6 +23,8 @@ constexpr double kFooterHeight = 24;
 constexpr double kPadding = 3;
 constexpr int kLandscapeWidth = 666;
 constexpr int kMaxTitleLines = 3;
+// Cells print in 12 pixels (9 pt); a grid shrinks to no less than 7 pt.
+constexpr double kMinScale = 7.0 / 9.0;
 constexpr double kTitleLineHeight = 15;
 
 const QColor kLine(160, 160, 160);
@@ -162,11 +165,12 @@ bool GridPrintLayout::hasTotals() const
     return false;
 }
 
-std::vector<GridPrintLayout::Page> GridPrintLayout::paginate(double pageWidth,
-                                                             double pageHeight) const
+std::vector<GridPrintLayout::Page> GridPrintLayout::paginate(const Sheet &sheet) const
 {
-    const double body = pageHeight - kHeaderHeight - kFooterHeight - titleHeight();
-    const double condition = conditionHeight(pageWidth);
+    // The grid's rows are measured in grid pixels, the header and the condition in paper pixels.
+    const double body =
+        (sheet.height - kHeaderHeight - kFooterHeight) / sheet.scale - titleHeight();
+    const double condition = conditionHeight(sheet.width) / sheet.scale;
     const auto capacity = [&](size_t index) {
         const double room = body - (index == 0 ? condition : 0);
         return std::max(1, int(room / kRowHeight));
@@ -194,18 +198,51 @@ GridPrintLayout::Sheet GridPrintLayout::sheet(QPrinter &printer) const
     const QRectF paper = printer.pageLayout().paintRectPixels(printer.resolution());
     Sheet s;
     s.unit = printer.resolution() / 96.0;
-    const double paperWidth = paper.width() / s.unit;
+    s.width = paper.width() / s.unit;
+    s.height = paper.height() / s.unit;
+    const int columns = m_model.columnCount();
     const int width = std::max(1, gridWidth(m_model));
-    s.fit = width > paperWidth ? paperWidth / width : 1.0;
-    s.width = paperWidth / s.fit;
-    s.height = paper.height() / s.unit / s.fit;
+    // A grid wider than the paper shrinks to fit, but not below a size that still reads; beyond
+    // that it goes on over further pages across, its first column repeated on each.
+    s.scale = std::min(1.0, s.width / width);
+    std::vector<int> all(size_t(std::max(0, columns)));
+    std::iota(all.begin(), all.end(), 0);
+    if (s.scale >= kMinScale || columns < 2) {
+        s.bands = {all};
+        return s;
+    }
+    s.scale = kMinScale;
+    const double room = s.width / s.scale;
+    const int label = m_model.column(0).width;
+    std::vector<int> band{0};
+    double used = label;
+    for (int c = 1; c < columns; ++c) {
+        const int w = m_model.column(c).width;
+        if (band.size() > 1 && used + w > room) {
+            s.bands.push_back(band);
+            band = {0};
+            used = label;
+        }
+        band.push_back(c);
+        used += w;
+    }
+    s.bands.push_back(band);
+    // A first column and one more that are wider than the paper together still print whole.
+    double widest = 0;
+    for (const std::vector<int> &b : s.bands) {
+        double w = 0;
+        for (int c : b)
+            w += m_model.column(c).width;
+        widest = std::max(widest, w);
+    }
+    s.scale = std::min(s.scale, s.width / widest);
     return s;
 }
 
 int GridPrintLayout::pageCount(QPrinter &printer) const
 {
     const Sheet s = sheet(printer);
-    return int(paginate(s.width, s.height).size());
+    return int(paginate(s).size() * s.bands.size());
 }
 
 int GridPrintLayout::paint(QPrinter &printer) const
@@ -214,49 +251,71 @@ int GridPrintLayout::paint(QPrinter &printer) const
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
-    painter.scale(s.unit * s.fit, s.unit * s.fit);
-    const std::vector<Page> pages = paginate(s.width, s.height);
+    painter.scale(s.unit, s.unit);
+    const std::vector<Page> pages = paginate(s);
+    const int total = int(pages.size() * s.bands.size());
+    int number = 0;
     for (size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0 && !printer.newPage())
-            return int(i);
-        paintPage(painter, pages[i], int(i) + 1, int(pages.size()), s.width, s.height);
+        for (const std::vector<int> &band : s.bands) {
+            if (number > 0 && !printer.newPage())
+                return number;
+            ++number;
+            paintPage(painter, s, pages[i], band, i == 0, number, total);
+        }
     }
     painter.end();
-    return int(pages.size());
+    return total;
 }
 
-void GridPrintLayout::paintPage(QPainter &painter, const Page &page, int number, int pages,
-                                double width, double height) const
+void GridPrintLayout::paintPage(QPainter &painter, const Sheet &sheet, const Page &page,
+                                const std::vector<int> &band, bool first, int number,
+                                int pages) const
 {
+    // Header and footer keep their sizes whatever the grid's width.
     painter.setFont(songti(19, true));
     painter.setPen(Qt::black);
-    drawFitted(painter, QRectF(0, 0, width, kHeaderHeight), Qt::AlignCenter, m_texts.title);
-    double y = kHeaderHeight;
+    drawFitted(painter, QRectF(0, 0, sheet.width, kHeaderHeight), Qt::AlignCenter, m_texts.title);
+    double top = kHeaderHeight;
     const QFont text = songti(12);
     painter.setFont(text);
-    if (number == 1 && !m_texts.condition.isEmpty()) {
-        const double condition = conditionHeight(width);
-        painter.drawText(QRectF(0, y, width, condition),
+    if (first && !m_texts.condition.isEmpty()) {
+        const double condition = conditionHeight(sheet.width);
+        painter.drawText(QRectF(0, top, sheet.width, condition),
                          int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere),
                          m_texts.condition);
-        y += condition;
+        top += condition;
     }
 
-    const int columns = m_model.columnCount();
-    std::vector<double> left(size_t(columns) + 1, 0);
-    for (int c = 0; c < columns; ++c)
-        left[size_t(c) + 1] = left[size_t(c)] + m_model.column(c).width;
+    painter.save();
+    painter.translate(0, top);
+    painter.scale(sheet.scale, sheet.scale);
+    const size_t count = band.size();
+    std::vector<double> left(count + 1, 0);
+    for (size_t k = 0; k < count; ++k)
+        left[k + 1] = left[k] + m_model.column(band[k]).width;
+    const auto columnAt = [&](size_t k) -> const ReportColumn & { return m_model.column(band[k]); };
 
+    double y = 0;
     const double titles = titleHeight();
     const bool twoRows = hasUpperTitles();
-    for (int c = 0; c < columns; ++c) {
-        const ReportColumn &col = m_model.column(c);
-        const double x = left[size_t(c)];
+    for (size_t k = 0; k < count; ++k) {
+        const ReportColumn &col = columnAt(k);
+        const double x = left[k];
         if (twoRows && !col.upperTitle.isEmpty()) {
-            const auto [first, span] = m_model.upperTitleSpan(c);
-            if (first == c)
-                titleCell(painter, QRectF(x, y, left[size_t(c + span)] - x, kTitleRowHeight),
-                          col.upperTitle, kTitleBack);
+            // An upper title spans its neighbours on this page that share it.
+            const int group = m_model.upperTitleSpan(band[k]).first;
+            const bool starts = k == 0 || band[k - 1] != band[k] - 1 ||
+                                m_model.upperTitleSpan(band[k - 1]).first != group ||
+                                columnAt(k - 1).upperTitle.isEmpty();
+            if (starts) {
+                size_t end = k + 1;
+                while (end < count && band[end] == band[end - 1] + 1 &&
+                       !columnAt(end).upperTitle.isEmpty() &&
+                       m_model.upperTitleSpan(band[end]).first == group)
+                    ++end;
+                titleCell(painter, QRectF(x, y, left[end] - x, kTitleRowHeight), col.upperTitle,
+                          kTitleBack);
+            }
             titleCell(painter, QRectF(x, y + kTitleRowHeight, col.width, titles - kTitleRowHeight),
                       col.lowerTitle, kTitleBack);
         } else {
@@ -267,50 +326,50 @@ void GridPrintLayout::paintPage(QPainter &painter, const Page &page, int number,
 
     for (int r = page.firstRow; r < page.firstRow + page.rows; ++r) {
         const QColor back = r % 2 ? kAlternateBack : QColor(Qt::white);
-        for (int c = 0; c < columns; ++c) {
-            const QModelIndex index = m_model.index(r, c);
+        for (size_t k = 0; k < count; ++k) {
+            const QModelIndex index = m_model.index(r, band[k]);
             QString shown = m_model.data(index).toString();
             const QVariant check = m_model.data(index, Qt::CheckStateRole);
             if (check.isValid() && check.toInt() == Qt::Checked)
                 shown = QStringLiteral("√");
             const auto align = Qt::Alignment(m_model.data(index, Qt::TextAlignmentRole).toInt() &
                                              Qt::AlignHorizontal_Mask);
-            cell(painter, QRectF(left[size_t(c)], y, m_model.column(c).width, kRowHeight), shown,
-                 align, back);
+            cell(painter, QRectF(left[k], y, columnAt(k).width, kRowHeight), shown, align, back);
         }
         y += kRowHeight;
     }
     if (page.totals) {
-        for (int c = 0; c < columns; ++c)
-            cell(painter, QRectF(left[size_t(c)], y, m_model.column(c).width, kRowHeight),
-                 QString(), Qt::AlignLeft, kTitleBack);
+        for (size_t k = 0; k < count; ++k)
+            cell(painter, QRectF(left[k], y, columnAt(k).width, kRowHeight), QString(),
+                 Qt::AlignLeft, kTitleBack);
         painter.setPen(Qt::black);
-        for (int c = 0; c < columns; ++c) {
-            const QString total = m_model.footerText(c);
+        for (size_t k = 0; k < count; ++k) {
+            const QString total = m_model.footerText(band[k]);
             if (total.isEmpty())
                 continue;
             // As in the grid, a count wider than its column runs on over the empty footers.
-            const bool count = m_model.column(c).footer == ReportColumn::Footer::Count;
-            int last = c;
-            while (count && last + 1 < columns && m_model.footerText(last + 1).isEmpty())
+            const bool isCount = columnAt(k).footer == ReportColumn::Footer::Count;
+            size_t last = k;
+            while (isCount && last + 1 < count && m_model.footerText(band[last + 1]).isEmpty())
                 ++last;
-            const QRectF inner =
-                QRectF(left[size_t(c)], y, left[size_t(last) + 1] - left[size_t(c)], kRowHeight)
-                    .adjusted(kPadding, 0, -kPadding, 0);
+            const QRectF inner = QRectF(left[k], y, left[last + 1] - left[k], kRowHeight)
+                                     .adjusted(kPadding, 0, -kPadding, 0);
             drawFitted(painter, inner,
-                       int((count ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter), total);
+                       int((isCount ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter), total);
         }
     }
+    painter.restore();
 
     // The page number keeps its room; the operator and time give way to it.
+    painter.setFont(text);
     const QString numberText = pageText(number, pages);
     const double numberWidth = QFontMetricsF(painter.font()).horizontalAdvance(numberText) + 12;
-    const double top = height - kFooterHeight;
+    const double bottom = sheet.height - kFooterHeight;
     painter.setPen(Qt::black);
-    drawFitted(painter, QRectF(0, top, std::max(1.0, width - numberWidth), kFooterHeight),
+    drawFitted(painter, QRectF(0, bottom, std::max(1.0, sheet.width - numberWidth), kFooterHeight),
                Qt::AlignLeft | Qt::AlignBottom, footerLeft());
-    painter.drawText(QRectF(0, top, width, kFooterHeight), Qt::AlignRight | Qt::AlignBottom,
-                     numberText);
+    painter.drawText(QRectF(0, bottom, sheet.width, kFooterHeight),
+                     Qt::AlignRight | Qt::AlignBottom, numberText);
 }
 
 }  // namespace tavi

@@ -14,7 +14,9 @@ class ReportGridModel;
 /// The printout of a result grid: margins of 1.5 cm, the office and report name above every
 /// page, the condition above the grid, both title levels on every page, rows never cut across
 /// pages, the totals on the last page, and "制表人…制表时间…" and "第N页   共M页" below. A grid
-/// wider than the paper is scaled down to the paper's width, so no column is ever cut off.
+/// wider than the paper shrinks to the paper's width down to a readable 7 pt; wider still, it
+/// continues on further pages across with its first column repeated, and the page numbers count
+/// them. Header and footer keep their sizes.
 class GridPrintLayout
 {
 public:
@@ -55,15 +57,19 @@ private:
     struct Sheet
     {
         double unit = 1;
-        double fit = 1;
+        /// The grid's size on paper, 1 at full size.
+        double scale = 1;
+        /// The paper inside the margins, in pixels of 1/96 inch.
         double width = 0;
         double height = 0;
+        /// The columns of each page across.
+        std::vector<std::vector<int>> bands;
     };
-    /// The paper of `printer` in layout units, after setting its margins.
+    /// The paper of `printer` and the grid's scale and pages across, after setting its margins.
     Sheet sheet(QPrinter &printer) const;
-    std::vector<Page> paginate(double pageWidth, double pageHeight) const;
-    void paintPage(QPainter &painter, const Page &page, int number, int pages, double width,
-                   double height) const;
+    std::vector<Page> paginate(const Sheet &sheet) const;
+    void paintPage(QPainter &painter, const Sheet &sheet, const Page &page,
+                   const std::vector<int> &band, bool first, int number, int pages) const;
     double titleHeight() const;
     /// The lower title row, as high as its longest wrapped title needs.
     double lowerTitleHeight() const;

@@ -279,17 +279,36 @@ TEST_F(RunnerOutputTest, NothingOnPaperIsCutWithAnEllipsis)
         << "the page number is not overprinted";
 }
 
-TEST_F(RunnerOutputTest, OrientationTurnsAt666PixelsAndAWideGridIsScaledNotCut)
+// A grid a little wider than the paper shrinks onto it; one that would shrink below 7 pt goes on
+// over pages across instead, its first column repeated and every page counted.
+TEST_F(RunnerOutputTest, OrientationTurnsAt666PixelsAndAWideGridContinuesAcrossPages)
 {
     auto narrow = open(widthReport(QStringLiteral("窄表"), {200, 200, 265}, 3));
     EXPECT_FALSE(previewOf(*narrow, QStringLiteral("665.pdf")).landscape);
     auto wide = open(widthReport(QStringLiteral("宽表665"), {200, 200, 266}, 3));
     EXPECT_TRUE(previewOf(*wide, QStringLiteral("666.pdf")).landscape);
+
+    auto shrunk = open(widthReport(QStringLiteral("较宽表"), {400, 400, 300}, 3));
+    const Printout one = previewOf(*shrunk, QStringLiteral("shrunk.pdf"));
+    EXPECT_EQ(one.pages, 1);
+    EXPECT_TRUE(one.page(1).contains(QStringLiteral("列3")));
+
     auto huge = open(widthReport(QStringLiteral("特宽表"), {900, 900, 600}, 3));
     const Printout p = previewOf(*huge, QStringLiteral("huge.pdf"));
-    EXPECT_EQ(p.pages, 1);
-    EXPECT_TRUE(p.page(1).contains(QStringLiteral("列3")));
-    EXPECT_TRUE(p.page(1).contains(QStringLiteral("4.50")));
+    ASSERT_EQ(p.pages, 2);
+    const QString first = p.page(1);
+    const QString second = p.page(2);
+    EXPECT_TRUE(first.contains(QStringLiteral("列2")) && !first.contains(QStringLiteral("列3")));
+    EXPECT_TRUE(second.contains(QStringLiteral("列3")) && !second.contains(QStringLiteral("列2")));
+    for (const QString &page : {first, second}) {
+        EXPECT_TRUE(page.contains(QStringLiteral("列1"))) << "the first column on every page";
+        EXPECT_TRUE(page.contains(QStringLiteral("甲3")));
+        EXPECT_TRUE(page.contains(QStringLiteral("特宽表")));
+    }
+    EXPECT_TRUE(second.contains(QStringLiteral("4.50"))) << "every column prints whole";
+    EXPECT_TRUE(second.contains(QStringLiteral("9.00"))) << "the total under its column";
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("第1页 +共2页"))));
+    EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("第2页 +共2页"))));
 }
 
 TEST_F(RunnerOutputTest, PrintingNeedsAPrinterAndGoesToItWithoutADialog)
