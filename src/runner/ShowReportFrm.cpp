@@ -298,10 +298,7 @@ void TfrmReportShow::PrintGrid(bool preview)
         MsgInfo(this, QStringLiteral("请先安装打印机！"));
         return;
     }
-    auto layout = std::make_shared<GridPrintLayout>(
-        *m_model, GridPrintLayout::Texts{session().SysInfo.OfficeName + windowTitle(),
-                                         m_run ? m_run->conditionText() : QString(),
-                                         session().SysInfo.UserName, Clock::now()});
+    auto layout = std::make_shared<GridPrintLayout>(*m_model, printTexts());
     if (preview) {
         UiPlatform::instance().preview(this,
                                        {windowTitle(), layout->landscape(), false,
@@ -383,6 +380,26 @@ void TfrmReportShow::saveTemplatePdf()
         MsgInfo(this, QStringLiteral("信息导出失败!"));
 }
 
+GridPrintLayout::Texts TfrmReportShow::printTexts() const
+{
+    return {session().SysInfo.OfficeName + windowTitle(),
+            m_run ? m_run->conditionText() : QString(), session().SysInfo.UserName, Clock::now()};
+}
+
+QString TfrmReportShow::askExportFile(const QString &caption, const QString &suffix,
+                                      const QString &filter, const QString &oldSuffix)
+{
+    const QString typed = UiPlatform::instance().saveFileName(
+        this, caption, ExportFileName::proposal(windowTitle(), suffix), filter);
+    if (typed.isEmpty())
+        return QString();
+    const QString fileName = ExportFileName::withSuffix(typed, suffix, oldSuffix);
+    if (QFileInfo::exists(fileName) &&
+        !MsgAsk(this, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
+        return QString();
+    return fileName;
+}
+
 void TfrmReportShow::ExportToPdf()
 {
     if (m_def.type() == ReportType::InformationSelection)
@@ -392,20 +409,11 @@ void TfrmReportShow::ExportToPdf()
             saveTemplatePdf();
         return;
     }
-    const QString typed = UiPlatform::instance().saveFileName(
-        this, QStringLiteral("导出PDF"),
-        ExportFileName::proposal(windowTitle(), QStringLiteral("pdf")),
-        QStringLiteral("PDF文件(*.pdf)"));
-    if (typed.isEmpty())
+    const QString fileName = askExportFile(QStringLiteral("导出PDF"), QStringLiteral("pdf"),
+                                           QStringLiteral("PDF文件(*.pdf)"));
+    if (fileName.isEmpty())
         return;
-    const QString fileName = ExportFileName::withSuffix(typed, QStringLiteral("pdf"));
-    if (QFileInfo::exists(fileName) &&
-        !MsgAsk(this, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
-        return;
-    const GridPrintLayout layout(
-        *m_model, GridPrintLayout::Texts{session().SysInfo.OfficeName + windowTitle(),
-                                         m_run ? m_run->conditionText() : QString(),
-                                         session().SysInfo.UserName, Clock::now()});
+    const GridPrintLayout layout(*m_model, printTexts());
     // Written beside the target first, so a failure leaves an older file as it was.
     const QString part = fileName + QStringLiteral(".part");
     QPrinter printer(QPrinter::HighResolution);
@@ -430,17 +438,11 @@ void TfrmReportShow::ExportToExcel()
 {
     if (m_def.type() == ReportType::InformationSelection)
         return;
-    const QString typed = UiPlatform::instance().saveFileName(
-        this, QStringLiteral("导出Excel"),
-        ExportFileName::proposal(windowTitle(), QStringLiteral("xlsx")),
-        QStringLiteral("Excel文件(*.xlsx)"));
-    if (typed.isEmpty())
-        return;
     // The workbook is xlsx whatever was typed, and the name says so.
     const QString fileName =
-        ExportFileName::withSuffix(typed, QStringLiteral("xlsx"), QStringLiteral("xls"));
-    if (QFileInfo::exists(fileName) &&
-        !MsgAsk(this, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
+        askExportFile(QStringLiteral("导出Excel"), QStringLiteral("xlsx"),
+                      QStringLiteral("Excel文件(*.xlsx)"), QStringLiteral("xls"));
+    if (fileName.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString error = ReportExcelExport(*m_model, {session().SysInfo.OfficeName, windowTitle(),

@@ -6,6 +6,7 @@
 #include "services/report/ReportSelection.h"
 #include "services/report/ReportTemplate.h"
 #include "ui/BaseFrm.h"
+#include "ui/GridPrintLayout.h"
 
 #include <QString>
 #include <QTimer>
@@ -122,6 +123,12 @@ private:
     void runEnded();
     void setRunning(bool running);
     ReportTemplate::Variables templateVariables() const;
+    /// The texts around a printed grid: office and report name, condition, operator, time.
+    GridPrintLayout::Texts printTexts() const;
+    /// Asks for the file an export writes: the dated proposal, `suffix` added (or put in place
+    /// of `oldSuffix`), an existing file replaced only on yes. Empty when the user declines.
+    QString askExportFile(const QString &caption, const QString &suffix, const QString &filter,
+                          const QString &oldSuffix = QString());
     void saveTemplatePdf();
     void refresh();
     void openRecordEditor(bool addMode);

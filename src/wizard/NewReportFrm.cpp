@@ -227,15 +227,21 @@ void TfrmNewReport::testStatement(bool loud, std::function<void()> then)
         m_testQuery = std::make_unique<BackgroundQuery>(session().dm->adoConn);
         connect(m_testQuery.get(), &BackgroundQuery::finished, this, &TfrmNewReport::testEnded);
     }
-    for (QWidget *w : {static_cast<QWidget *>(m_prior), static_cast<QWidget *>(m_next),
-                       static_cast<QWidget *>(m_finish)})
-        w->setEnabled(false);
-    if (auto *test = findChild<QPushButton *>(QStringLiteral("btnTest")))
-        test->setEnabled(false);
+    setTestButtonsEnabled(false);
     m_testState->clear();
     Session *s = &session();
     m_testQuery->start([this, s, sql] { m_pendingTest = StatementTest::run(*s, sql); });
     m_testTicker.start();
+}
+
+// The walk and a second test wait for the running one.
+void TfrmNewReport::setTestButtonsEnabled(bool enabled)
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_prior), static_cast<QWidget *>(m_next),
+                       static_cast<QWidget *>(m_finish)})
+        w->setEnabled(enabled);
+    if (auto *test = findChild<QPushButton *>(QStringLiteral("btnTest")))
+        test->setEnabled(enabled);
 }
 
 bool TfrmNewReport::isTesting() const
@@ -264,11 +270,7 @@ void TfrmNewReport::testEnded()
     m_testTicker.stop();
     m_stopTest->hide();
     m_testState->clear();
-    for (QWidget *w : {static_cast<QWidget *>(m_prior), static_cast<QWidget *>(m_next),
-                       static_cast<QWidget *>(m_finish)})
-        w->setEnabled(true);
-    if (auto *test = findChild<QPushButton *>(QStringLiteral("btnTest")))
-        test->setEnabled(true);
+    setTestButtonsEnabled(true);
     std::function<void()> then = std::exchange(m_afterTest, {});
     if (m_testQuery->wasCancelled()) {
         m_testState->setText(QStringLiteral("测试已取消"));

@@ -109,6 +109,7 @@ private:
     bool checkPage(Page page, bool withTest = true);
     void testEnded();
     void showTestProgress();
+    void setTestButtonsEnabled(bool enabled);
     /// Whether no other report has the title, after offering a free one when another has it.
     bool titleIsFree();
     Left leavePage(Page page);
