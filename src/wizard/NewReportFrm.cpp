@@ -237,9 +237,10 @@ void TfrmNewReport::testStatement(bool loud, std::function<void()> then)
 // The walk and a second test wait for the running one.
 void TfrmNewReport::setTestButtonsEnabled(bool enabled)
 {
-    for (QWidget *w : {static_cast<QWidget *>(m_prior), static_cast<QWidget *>(m_next),
-                       static_cast<QWidget *>(m_finish)})
-        w->setEnabled(enabled);
+    // The first page has nothing before it, test or no test.
+    m_prior->setEnabled(enabled && page() != PageReport);
+    m_next->setEnabled(enabled);
+    m_finish->setEnabled(enabled);
     if (auto *test = findChild<QPushButton *>(QStringLiteral("btnTest")))
         test->setEnabled(enabled);
 }

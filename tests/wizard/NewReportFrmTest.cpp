@@ -520,6 +520,7 @@ TEST_F(Wizard, ASlowStatementTestRunsBesideTheWindowAndCanBeStopped)
     EXPECT_EQ(child<QTableWidget>(*w, "grdPreview")->rowCount(), shownRows)
         << "a stopped test keeps the last preview";
     EXPECT_TRUE(child<QPushButton>(*w, "btnNext")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(*w, "btnPrior")->isEnabled()) << "nothing before page one";
 
     // 下一步 tests afresh; Esc stops that test and the walk stays on the page.
     progress.clear();
