@@ -432,11 +432,7 @@ void Recordset::setValue(int column, const QVariant &value)
     if (column < 0 || column >= fieldCount())
         throw DbError(unknownField(QString::number(column)));
     if (column >= m_table->columnCount()) {
-        const Calculated &c = m_calculated[size_t(column - m_table->columnCount())];
-        if (!c.setter)
-            throw DbError(QStringLiteral("字段“%1”不能修改。").arg(field(column).name));
-        c.setter(*this, rowId, value.toBool());
-        Q_EMIT rowChanged(m_pos);
+        setCalculatedAt(m_pos, column, value.toBool());
         return;
     }
     if (m_state == State::Browse)
