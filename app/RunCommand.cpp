@@ -208,9 +208,9 @@ int runRunCommand(const QStringList &args)
             return 0;
         }
         if (format == QLatin1String("pdf")) {
-            const GridPrintLayout layout(
-                model, {session().SysInfo.OfficeName + caption, run.conditionText(),
-                        session().SysInfo.UserName, Clock::now()});
+            GridPrintLayout layout(model,
+                                   {session().SysInfo.OfficeName + caption, run.conditionText(),
+                                    session().SysInfo.UserName, Clock::now()});
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(output);

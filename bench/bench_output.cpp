@@ -170,8 +170,8 @@ int pdfChild(int argc, char **argv)
     ReportGridModel model(&result);
     model.setColumns(columns(), false);
     const long long before = bench::statusKb("VmRSS:");
-    const GridPrintLayout layout(model, {QStringLiteral("海景酒店账单"), QString(),
-                                         QStringLiteral("王"), QDateTime::currentDateTime()});
+    GridPrintLayout layout(model, {QStringLiteral("海景酒店账单"), QString(), QStringLiteral("王"),
+                                   QDateTime::currentDateTime()});
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QDir(g_dir).filePath(QStringLiteral("bench.pdf")));

@@ -300,15 +300,18 @@ void TfrmReportShow::PrintGrid(bool preview)
     }
     auto layout = std::make_shared<GridPrintLayout>(*m_model, printTexts());
     if (preview) {
-        UiPlatform::instance().preview(this,
-                                       {windowTitle(), layout->landscape(), false,
-                                        [layout](QPrinter &printer) { layout->paint(printer); }});
+        UiPlatform::PrintJob job{windowTitle(), layout->landscape(), false,
+                                 [layout](QPrinter &printer) { layout->paint(printer); }};
+        job.pages = layout;
+        job.printOut = [this] { PrintGrid(false); };
+        job.exportPdf = [this] { ExportToPdf(); };
+        UiPlatform::instance().preview(this, job);
         return;
     }
     // A long printout goes to paper only when the user has seen how long it is.
     UiPlatform::instance().print(
         this, {windowTitle(), layout->landscape(), false, [this, layout](QPrinter &printer) {
-                   const int pages = layout->pageCount(printer);
+                   const int pages = layout->layOut(printer);
                    if (pages > GridPrintLayout::kPagesToConfirm &&
                        !MsgAsk(this, QStringLiteral("共%1页，确定打印？").arg(pages)))
                        return;
@@ -413,7 +416,7 @@ void TfrmReportShow::ExportToPdf()
                                            QStringLiteral("PDF文件(*.pdf)"));
     if (fileName.isEmpty())
         return;
-    const GridPrintLayout layout(*m_model, printTexts());
+    GridPrintLayout layout(*m_model, printTexts());
     // Written beside the target first, so a failure leaves an older file as it was.
     const QString part = fileName + QStringLiteral(".part");
     QPrinter printer(QPrinter::HighResolution);

@@ -3,12 +3,15 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QPrinter;
 class QWidget;
 
 namespace tavi {
+
+class PagedPrintout;
 
 /// Everything that needs a person at a screen: message boxes, file dialogs, the printers and
 /// modal showing. Production installs the Qt implementation; tests install a scripted one;
@@ -42,6 +45,13 @@ public:
         /// Asks for the printer and the pages first (print only).
         bool askPrinter = false;
         std::function<void(QPrinter &)> paint;
+        /// The same pages painted one at a time: a preview given them paints only the pages it
+        /// shows, whatever their number.
+        std::shared_ptr<PagedPrintout> pages = {};
+        /// What "打印" in the preview does, when set (else it prints `paint`).
+        std::function<void()> printOut = {};
+        /// "导出PDF" offered in the preview, when set.
+        std::function<void()> exportPdf = {};
     };
 
     virtual ~UiPlatform() = default;

@@ -192,14 +192,16 @@ std::vector<GridPrintLayout::Page> GridPrintLayout::paginate(const Sheet &sheet)
     return pages;
 }
 
-GridPrintLayout::Sheet GridPrintLayout::sheet(QPrinter &printer) const
+GridPrintLayout::Sheet GridPrintLayout::sheet(const QPageLayout &paper) const
 {
-    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    const QRectF paper = printer.pageLayout().paintRectPixels(printer.resolution());
+    QPageLayout inside = paper;
+    const double margin = marginMillimetres();
+    inside.setUnits(QPageLayout::Millimeter);
+    inside.setMargins(QMarginsF(margin, margin, margin, margin));
+    const QRectF rect = inside.paintRectPixels(96);
     Sheet s;
-    s.unit = printer.resolution() / 96.0;
-    s.width = paper.width() / s.unit;
-    s.height = paper.height() / s.unit;
+    s.width = rect.width();
+    s.height = rect.height();
     const int columns = m_model.columnCount();
     const int width = std::max(1, gridWidth(m_model));
     // A grid wider than the paper shrinks to fit, but not below a size that still reads; beyond
@@ -239,29 +241,43 @@ GridPrintLayout::Sheet GridPrintLayout::sheet(QPrinter &printer) const
     return s;
 }
 
-int GridPrintLayout::pageCount(QPrinter &printer) const
+int GridPrintLayout::layOut(const QPageLayout &paper)
 {
-    const Sheet s = sheet(printer);
-    return int(paginate(s).size() * s.bands.size());
+    m_sheet = sheet(paper);
+    m_pages = paginate(m_sheet);
+    return int(m_pages.size() * m_sheet.bands.size());
 }
 
-int GridPrintLayout::paint(QPrinter &printer) const
+int GridPrintLayout::layOut(QPrinter &printer)
 {
-    const Sheet s = sheet(printer);
+    const double margin = marginMillimetres();
+    printer.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
+    return layOut(printer.pageLayout());
+}
+
+void GridPrintLayout::paintPage(QPainter &painter, int index) const
+{
+    const int across = int(m_sheet.bands.size());
+    const int total = int(m_pages.size()) * across;
+    if (index < 0 || index >= total)
+        return;
+    const size_t down = size_t(index / across);
+    paintPage(painter, m_sheet, m_pages[down], m_sheet.bands[size_t(index % across)], down == 0,
+              index + 1, total);
+}
+
+int GridPrintLayout::paint(QPrinter &printer)
+{
+    const int total = layOut(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
-    painter.scale(s.unit, s.unit);
-    const std::vector<Page> pages = paginate(s);
-    const int total = int(pages.size() * s.bands.size());
-    int number = 0;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        for (const std::vector<int> &band : s.bands) {
-            if (number > 0 && !printer.newPage())
-                return number;
-            ++number;
-            paintPage(painter, s, pages[i], band, i == 0, number, total);
-        }
+    const double unit = printer.resolution() / 96.0;
+    painter.scale(unit, unit);
+    for (int index = 0; index < total; ++index) {
+        if (index > 0 && !printer.newPage())
+            return index;
+        paintPage(painter, index);
     }
     painter.end();
     return total;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "services/PagedPrintout.h"
+
 #include <QDateTime>
 #include <QString>
 #include <vector>
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
 
@@ -17,7 +20,7 @@ class ReportGridModel;
 /// wider than the paper shrinks to the paper's width down to a readable 7 pt; wider still, it
 /// continues on further pages across with its first column repeated, and the page numbers count
 /// them. Header and footer keep their sizes.
-class GridPrintLayout
+class GridPrintLayout : public PagedPrintout
 {
 public:
     struct Texts
@@ -35,10 +38,13 @@ public:
 
     /// Landscape when the columns' widths add up to 666 pixels or more.
     bool landscape() const;
+    int layOut(const QPageLayout &paper) override;
+    void paintPage(QPainter &painter, int index) const override;
+    double marginMillimetres() const override { return 15; }
+    /// Sets the printout's margins on `printer` and lays the pages out on its paper.
+    int layOut(QPrinter &printer);
     /// Lays out and paints every page on `printer`; returns the number of pages.
-    int paint(QPrinter &printer) const;
-    /// The number of pages `paint` would print on `printer`.
-    int pageCount(QPrinter &printer) const;
+    int paint(QPrinter &printer);
     /// Above this many pages a printout is confirmed first.
     static constexpr int kPagesToConfirm = 50;
 
@@ -56,7 +62,6 @@ private:
     };
     struct Sheet
     {
-        double unit = 1;
         /// The grid's size on paper, 1 at full size.
         double scale = 1;
         /// The paper inside the margins, in pixels of 1/96 inch.
@@ -65,8 +70,8 @@ private:
         /// The columns of each page across.
         std::vector<std::vector<int>> bands;
     };
-    /// The paper of `printer` and the grid's scale and pages across, after setting its margins.
-    Sheet sheet(QPrinter &printer) const;
+    /// The paper inside the margins of `paper`, and the grid's scale and pages across on it.
+    Sheet sheet(const QPageLayout &paper) const;
     std::vector<Page> paginate(const Sheet &sheet) const;
     void paintPage(QPainter &painter, const Sheet &sheet, const Page &page,
                    const std::vector<int> &band, bool first, int number, int pages) const;
@@ -80,6 +85,9 @@ private:
 
     const ReportGridModel &m_model;
     Texts m_texts;
+    // The last layout: a few numbers a page, whatever the rows hold.
+    Sheet m_sheet;
+    std::vector<Page> m_pages;
 };
 
 }  // namespace tavi

@@ -1,6 +1,7 @@
 #include "QtUiPlatform.h"
 
 #include "BaseFrm.h"
+#include "PrintPreviewWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -143,6 +144,16 @@ bool QtUiPlatform::print(QWidget *owner, const PrintJob &job)
 
 void QtUiPlatform::preview(QWidget *owner, const PrintJob &job)
 {
+    if (job.pages) {
+        // The default printer's paper, as printing from the preview would use it.
+        QPrinter printer;
+        QPageLayout paper = printer.pageLayout();
+        paper.setOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        PrintPreviewWindow window(job, paper, ownerOrActive(owner));
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        window.exec();
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(job.title);
     printer.setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);

@@ -6,6 +6,7 @@
 #include "runner/TemplateDesignFrm.h"
 #include "runner/TemplateDocument.h"
 #include "runner/TemplatePreview.h"
+#include "services/PagedPrintout.h"
 #include "ui/GridPrintLayout.h"
 #include "ui/ReportGridView.h"
 
@@ -101,7 +102,15 @@ protected:
     Printout previewOf(TfrmReportShow &w, const QString &name)
     {
         Printout p;
-        ui.expectPreview([&](const UiPlatform::PrintJob &job) { p = render(job, name); });
+        ui.expectPreview([&](const UiPlatform::PrintJob &job) {
+            p = render(job, name);
+            // The preview paints the same pages one at a time.
+            ASSERT_TRUE(job.pages);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPageOrientation(job.landscape ? QPageLayout::Landscape
+                                                     : QPageLayout::Portrait);
+            EXPECT_EQ(job.pages->layOut(printer.pageLayout()), p.pages);
+        });
         press(w, Qt::Key_F9);
         ui.verify();
         return p;
