@@ -1,12 +1,16 @@
 // The grid's outputs over a result of 100,000 rows × 10 columns (or the count given as the first
 // argument): the Excel export against a bare libxlsxwriter loop writing the same cells from
-// memory, and the printout of 10,000 rows to PDF with its pages per second and peak memory.
+// memory, in time and in peak memory; the printout of 10,000 rows to PDF with its pages per
+// second and peak memory; and the preview of the whole result, its peak memory against the
+// result's own size.
 #include "services/OpenQuery.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
 #include "services/report/ReportExcelExport.h"
 #include "services/report/ReportGridModel.h"
 #include "ui/GridPrintLayout.h"
+#include "ui/PrintPreviewPages.h"
+#include "ui/PrintPreviewWindow.h"
 
 #include "BenchSupport.h"
 
@@ -184,6 +188,76 @@ int pdfChild(int argc, char **argv)
     return 0;
 }
 
+// In a fresh child: the preview of the whole result, walked from its first page to its last;
+// prints the result's own memory and the peak memory the preview added, in bytes, and the pages.
+int previewChild(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScopedSession scoped;
+    Tdm data;
+    scoped->dm = &data;
+    data.adoConn.openLocal(g_db);
+    const long long empty = bench::statusKb("VmRSS:");
+    db::Recordset result(&data.adoConn);
+    OpenQuery(result, QStringLiteral("select * from zd order by id"));
+    ReportGridModel model(&result);
+    model.setColumns(columns(), false);
+    const long long loaded = bench::statusKb("VmRSS:");
+    auto layout = std::make_shared<GridPrintLayout>(
+        model, GridPrintLayout::Texts{QStringLiteral("海景酒店账单"), QString(),
+                                      QStringLiteral("王"), QDateTime::currentDateTime()});
+    UiPlatform::PrintJob job;
+    job.title = QStringLiteral("账单");
+    job.landscape = layout->landscape();
+    job.pages = layout;
+    QPrinter printer;
+    QPageLayout paper = printer.pageLayout();
+    paper.setOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    PrintPreviewWindow window(job, paper);
+    window.resize(1280, 800);
+    window.show();
+    const int pages = window.pages()->pageCount();
+    for (int page : {0, 1, pages / 2, pages - 1}) {
+        window.pages()->showPage(page);
+        window.grab();
+    }
+    const long long peak = bench::statusKb("VmHWM:");
+    std::printf("%lld %lld %d\n", (loaded - empty) * 1024, (peak - loaded) * 1024, pages);
+    return 0;
+}
+
+// In a fresh child: the workbook of the whole result, ours or the bare loop's; prints the peak
+// memory the writing added, in bytes.
+int excelChild(const char *which)
+{
+    ScopedSession scoped;
+    Tdm data;
+    scoped->dm = &data;
+    data.adoConn.openLocal(g_db);
+    db::Recordset result(&data.adoConn);
+    OpenQuery(result, QStringLiteral("select * from zd order by id"));
+    ReportGridModel model(&result);
+    model.setColumns(columns(), false);
+    const bool ours = std::strcmp(which, "ours") == 0;
+    // The bare loop's cells are its input, as the result set is ours: neither counts.
+    const std::vector<RawCell> cells = ours ? std::vector<RawCell>() : rawCells(model);
+    // Writing 5 to clear_refs starts the peak over from what the process holds now.
+    std::FILE *refs = std::fopen("/proc/self/clear_refs", "w");
+    if (refs) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+    const long long before = bench::statusKb("VmRSS:");
+    if (ours)
+        ReportExcelExport(model).writeGrid(QDir(g_dir).filePath(QStringLiteral("child.xlsx")));
+    else
+        bareLoop(cells, 10, QDir(g_dir).filePath(QStringLiteral("child-bare.xlsx")).toStdString());
+    const long long peak = bench::statusKb("VmHWM:");
+    std::printf("%lld\n", (peak - before) * 1024);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -192,6 +266,17 @@ int main(int argc, char **argv)
         g_db = QString::fromLocal8Bit(argv[2]);
         g_dir = QString::fromLocal8Bit(argv[3]);
         return pdfChild(argc, argv);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--preview-child") == 0) {
+        g_db = QString::fromLocal8Bit(argv[2]);
+        g_dir = QString::fromLocal8Bit(argv[3]);
+        return previewChild(argc, argv);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--excel-child") == 0) {
+        g_db = QString::fromLocal8Bit(argv[2]);
+        g_dir = QString::fromLocal8Bit(argv[3]);
+        QCoreApplication app(argc, argv);
+        return excelChild(argv[4]);
     }
     g_rows = bench::takeRowCount(argc, argv, g_rows);
     QTemporaryDir dir;
@@ -218,8 +303,15 @@ int main(int argc, char **argv)
             "excel export of %s rows x 10 columns: export %.0f ms, bare libxlsxwriter "
             "loop %.0f ms\n",
             bench::rowsLabel(g_rows).c_str(), p.a * 1e3, p.b * 1e3);
-        std::printf("export / bare loop = %.2f  (target <= 1.30)\n", p.ratio);
+        std::printf("export / bare loop = %.2f  (target <= 1.20)\n", p.ratio);
     }
+    const std::string db = g_db.toStdString();
+    const std::string folder = g_dir.toStdString();
+    const double oursBytes = bench::childNumber({"--excel-child", db, folder, "ours"});
+    const double bareBytes = bench::childNumber({"--excel-child", db, folder, "bare"});
+    std::printf("excel export peak memory %.1f MB, bare loop %.1f MB: ratio %.2f  (target <= "
+                "3.00)\n",
+                oursBytes / 1e6, bareBytes / 1e6, oursBytes / std::max(1.0, bareBytes));
 
     std::string out;
     const std::string cmd = "'/proc/" + std::to_string(getpid()) + "/exe' --pdf-child '" +
@@ -240,5 +332,25 @@ int main(int argc, char **argv)
     std::printf(
         "printout of %d rows: %d pages in %.2f s = %.0f pages/s, peak memory added %.1f MB\n",
         kPdfRows, pages, seconds, pages / seconds, peak / 1e6);
+
+    out.clear();
+    const std::string previewCmd = "'/proc/" + std::to_string(getpid()) + "/exe' --preview-child '" +
+                                   g_db.toStdString() + "' '" + g_dir.toStdString() + "'";
+    if (FILE *p = popen(previewCmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    long long resultBytes = 0;
+    long long previewBytes = 0;
+    if (std::sscanf(out.c_str(), "%lld %lld %d", &resultBytes, &previewBytes, &pages) != 3) {
+        std::fprintf(stderr, "the preview child failed: %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("preview of %s rows (%d pages, first to last): result %.1f MB, preview added "
+                "%.1f MB: ratio %.2f  (target <= 1.50)\n",
+                bench::rowsLabel(g_rows).c_str(), pages, resultBytes / 1e6, previewBytes / 1e6,
+                double(previewBytes) / double(std::max(1LL, resultBytes)));
     return 0;
 }
