@@ -191,9 +191,12 @@ QSize TfrmFT::wholeSize() const
     int height = 2 * m_grid->frameWidth();
     for (int r = 0; r < m_grid->rowCount(); ++r)
         height += m_grid->rowHeight(r);
-    // The grid's own frame and scroll bars aside, the rest of the window keeps its size.
-    return {width + this->width() - m_grid->viewport()->width(),
-            height + this->height() - m_grid->viewport()->height()};
+    // The grid's own frame and scroll bars aside, the rest of the window keeps its size; the
+    // window manager's frame is known only once shown, so a title bar is allowed for until then.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize decoration = frame.isNull() ? QSize(8, 32) : frame;
+    return {width + this->width() - m_grid->viewport()->width() + decoration.width(),
+            height + this->height() - m_grid->viewport()->height() + decoration.height()};
 }
 
 void TfrmFT::buildGrid()
@@ -247,7 +250,7 @@ void TfrmFT::buildGrid()
     if (summary > 0) {
         const int freeRow = int(rooms.size()) + 2;
         fixed(freeRow, 0, QStringLiteral("空房"));
-        fixed(freeRow + 1, 0, QStringLiteral("占用率"));
+        fixed(freeRow + 1, 0, QStringLiteral("占用率%"));
         for (int c = 1; c <= kDays; ++c) {
             fixed(freeRow, c, QString::number(m_plan.freeRooms(c - 1)));
             fixed(freeRow + 1, c, m_plan.occupancyText(c - 1));

@@ -37,7 +37,7 @@ public:
     void buildGrid();
     FrozenRowsTable *grid() const { return m_grid; }
     const RoomStatePlan &plan() const { return m_plan; }
-    /// The size the window needs to show the whole grid.
+    /// The size the window needs, with its frame, to show the whole grid.
     QSize wholeSize() const;
 
     /// "打印F8" (at once, on the current printer) and "预览F9".

@@ -177,7 +177,7 @@ void RoomStatePrintLayout::paintPage(QPainter &painter, const Sheet &sheet, int 
             [&](int) { return kFixedBack; });
         top += kRowHeight;
         row(
-            top, QStringLiteral("占用率"), [&](int d) { return m_plan.occupancyText(d); },
+            top, QStringLiteral("占用率%"), [&](int d) { return m_plan.occupancyText(d); },
             [&](int) { return kFixedBack; });
         top += kRowHeight;
     }

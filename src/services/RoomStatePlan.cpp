@@ -106,7 +106,7 @@ QString RoomStatePlan::occupancyText(int day) const
     if (m_rooms.isEmpty())
         return QString();
     const int taken = int(m_rooms.size()) - freeRooms(day);
-    return QString::number(std::lround(100.0 * taken / double(m_rooms.size()))) + u'%';
+    return QString::number(std::lround(100.0 * taken / double(m_rooms.size())));
 }
 
 unsigned RoomStatePlan::stateColor(const QString &state, int order)

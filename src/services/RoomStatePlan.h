@@ -39,7 +39,7 @@ public:
 
     /// Rooms without a state on a day.
     int freeRooms(int day) const;
-    /// The share of rooms with a state on a day as "87%"; empty without rooms.
+    /// The share of rooms with a state on a day in whole percent ("87"); empty without rooms.
     QString occupancyText(int day) const;
 
     /// The colour of a state as 0xRRGGBB; the same state always has the same colour.

@@ -132,7 +132,7 @@ TEST_F(RoomView, HeadersRunOnPastTheMonthEndAfterThePickedDay)
     EXPECT_EQ(weekdays.mid(0, 7).join(QString()), QStringLiteral("日一二三四五六"));
     EXPECT_EQ(text(*w, 2, 0), QStringLiteral("101"));
     EXPECT_EQ(text(*w, rooms + 2, 0), QStringLiteral("空房"));
-    EXPECT_EQ(text(*w, rooms + 3, 0), QStringLiteral("占用率"));
+    EXPECT_EQ(text(*w, rooms + 3, 0), QStringLiteral("占用率%"));
 }
 
 TEST_F(RoomView, RowsFollowTheRoomTableOnEveryBuild)
@@ -170,13 +170,13 @@ TEST_F(RoomView, CellsShowTheStatesGuestsAndFreeRoomsOfTheConfiguredStatement)
         << "an empty fifth column names no guest";
     const int rooms = int(w->plan().rooms().size());
     const auto percent = [rooms](int taken) -> QString {
-        return QString::number(std::lround(100.0 * taken / rooms)) + u'%';
+        return QString::number(std::lround(100.0 * taken / rooms));
     };
     EXPECT_EQ(text(*w, rooms + 2, 1), QString::number(rooms - 1));
     EXPECT_EQ(text(*w, rooms + 2, 2), QString::number(rooms));
     EXPECT_EQ(text(*w, rooms + 2, 4), QString::number(rooms - 1));
     EXPECT_EQ(text(*w, rooms + 3, 4), percent(1));
-    EXPECT_EQ(text(*w, rooms + 3, 2), QStringLiteral("0%"));
+    EXPECT_EQ(text(*w, rooms + 3, 2), QStringLiteral("0"));
     const QString legend = w->findChild<QLabel *>(QStringLiteral("lblLegend"))->text();
     EXPECT_TRUE(legend.contains(QStringLiteral("预订")) && legend.contains(QStringLiteral("维修")));
 
@@ -280,7 +280,7 @@ TEST_F(RoomView, PrintsAndPreviewsTheViewInItsColours)
     EXPECT_TRUE(page.contains(QStringLiteral("3/2")));
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("3/2 +3 +4 .* 30 +31\n"))));
     EXPECT_TRUE(page.contains(QStringLiteral("空房")));
-    EXPECT_TRUE(page.contains(QStringLiteral("占用率")));
+    EXPECT_TRUE(page.contains(QStringLiteral("占用率%")));
     EXPECT_TRUE(page.contains(QStringLiteral("图例：")));
     EXPECT_TRUE(page.contains(QStringLiteral("维修")));
     EXPECT_TRUE(page.contains(QStringLiteral("制表人：张丽")));
@@ -297,7 +297,7 @@ TEST_F(RoomView, PrintsAndPreviewsTheViewInItsColours)
     });
     print->click();
     ui.verify();
-    EXPECT_TRUE(pdfText(printed).contains(QStringLiteral("占用率")));
+    EXPECT_TRUE(pdfText(printed).contains(QStringLiteral("占用率%")));
 }
 
 TEST_F(RoomView, ExportsThePrintoutAsPdfAndTheViewAsAWorkbook)
@@ -308,7 +308,7 @@ TEST_F(RoomView, ExportsThePrintoutAsPdfAndTheViewAsAWorkbook)
     ui.expectMessage(QStringLiteral("数据已输出至") + pdf + QStringLiteral(".pdf"));
     w->findChild<QToolButton *>(QStringLiteral("btnPdf"))->click();
     ui.verify();
-    EXPECT_TRUE(pdfText(pdf + QStringLiteral(".pdf")).contains(QStringLiteral("占用率")));
+    EXPECT_TRUE(pdfText(pdf + QStringLiteral(".pdf")).contains(QStringLiteral("占用率%")));
     ui.expectSaveFile(pdf);
     ui.expectQuestion(QStringLiteral("文件已存在"), false);
     w->exportPdf();
