@@ -343,11 +343,13 @@ private:
                                          {"UserInfo.sSXZDY", ""},
                                          {"酒店名称", "桃源宾馆"},
                                          // What the room-state view shows: room, first day,
-                                         // day of leaving, state.
+                                         // day of leaving, state, guest.
                                          {"房态图语句",
-                                          "select 房号, 入住日期, 离店日期, 状态 from 住宿 "
-                                          "where 状态='在住' union all "
-                                          "select 房号, 抵达日期, 离开日期, '预订' from 预订"}};
+                                          "select a.房号, a.入住日期, a.离店日期, a.状态, b.姓名 "
+                                          "from 住宿 a left join 客人 b on a.客人id=b.id "
+                                          "where a.状态='在住' union all select c.房号, "
+                                          "c.抵达日期, c.离开日期, '预订', d.姓名 from 预订 c "
+                                          "left join 客人 d on c.客人id=d.id"}};
         for (const auto &p : params)
             exec("insert into XTCS(CSMC, ZFCS) values(?, ?)", {u(p[0]), u(p[1])});
     }

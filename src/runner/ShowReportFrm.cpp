@@ -178,7 +178,6 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     m_rmPrv = new TemplatePreview(m_pnlMain);
     m_rmPrv->hide();
     mainLayout->addWidget(m_rmPrv, 1);
-    connect(m_rmPrv, &TemplatePreview::printRequested, this, [this] { PrintGrid(false); });
     connect(m_rmPrv, &TemplatePreview::pdfRequested, this, [this] { saveTemplatePdf(); });
     connect(m_rmPrv, &TemplatePreview::excelRequested, this, [this] { ExportToExcel(); });
 

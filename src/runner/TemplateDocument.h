@@ -17,6 +17,7 @@ public:
 
     /// The folder the page's resources come from; relative names are taken from it.
     void setFolder(const QString &folder);
+    const QString &folder() const { return m_folder; }
     /// Replaces the page, forgetting earlier refusals, and lays it out so that everything it
     /// loads is asked for now.
     void setPage(const QString &html);

@@ -1,14 +1,50 @@
 #include "TemplatePreview.h"
 
 #include "TemplateDocument.h"
+#include "services/Messages.h"
+#include "services/UiPlatform.h"
+#include "services/report/ExportFileName.h"
+#include "services/report/ReportTemplate.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QLineEdit>
+#include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace tavi {
+
+namespace {
+
+// The resolution the page is laid out in before it is scaled to the paper, as printing takes it.
+QPointF screenDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? QPointF(std::round(screen->logicalDotsPerInchX()),
+                            std::round(screen->logicalDotsPerInchY()))
+                  : QPointF(96, 96);
+}
+
+// The largest page file opened: a saved page holds its images, so it is larger than a template.
+constexpr qint64 kMaxPageBytes = 64ll << 20;
+
+}  // namespace
 
 TemplatePreview::TemplatePreview(QWidget *parent)
     : QWidget(parent), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -22,13 +58,48 @@ TemplatePreview::TemplatePreview(QWidget *parent)
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(m_bar);
+
+    m_findBar = new QWidget(this);
+    m_findBar->setObjectName(QStringLiteral("pnlFind"));
+    auto *findRow = new QHBoxLayout(m_findBar);
+    findRow->setContentsMargins(4, 0, 4, 2);
+    m_findText = new QLineEdit(m_findBar);
+    m_findText->setObjectName(QStringLiteral("edtFind"));
+    m_findText->setPlaceholderText(QStringLiteral("要查找的文字"));
+    findRow->addWidget(m_findText, 1);
+    auto *next = new QToolButton(m_findBar);
+    next->setObjectName(QStringLiteral("btnFindNext"));
+    next->setText(QStringLiteral("查找下一个"));
+    findRow->addWidget(next);
+    m_findBar->hide();
+    layout->addWidget(m_findBar);
+    const auto find = [this] {
+        if (!m_findText->text().isEmpty())
+            findNext(m_findText->text());
+    };
+    connect(next, &QToolButton::clicked, this, find);
+    connect(m_findText, &QLineEdit::returnPressed, this, find);
+
     m_view = new QPrintPreviewWidget(m_printer.get(), this);
     m_view->setObjectName(QStringLiteral("prvPages"));
     // A whole page in a window is too small to read; the page's width is what one reads by.
     m_view->setZoomMode(QPrintPreviewWidget::FitToWidth);
     layout->addWidget(m_view, 1);
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter *printer) { printTo(*printer); });
+    // The preview marks the last match; paper and PDF never do.
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
+        if (m_found.isNull() || !m_found.hasSelection()) {
+            printTo(*printer);
+            return;
+        }
+        std::unique_ptr<QTextDocument> marked(m_document->clone());
+        QTextCursor mark(marked.get());
+        mark.setPosition(m_found.selectionStart());
+        mark.setPosition(m_found.selectionEnd(), QTextCursor::KeepAnchor);
+        QTextCharFormat yellow;
+        yellow.setBackground(QColor(255, 235, 0));
+        mark.mergeCharFormat(yellow);
+        marked->print(printer);
+    });
 
     connect(
         addButton(QStringLiteral("btnZoomIn"), QStringLiteral("放大"), QStringLiteral("放大预览")),
@@ -42,15 +113,38 @@ TemplatePreview::TemplatePreview(QWidget *parent)
     connect(addButton(QStringLiteral("btnWholePage"), QStringLiteral("整页"),
                       QStringLiteral("整页显示")),
             &QToolButton::clicked, m_view, &QPrintPreviewWidget::fitInView);
+    const auto showFind = [this] {
+        m_findBar->show();
+        m_findText->setFocus();
+        m_findText->selectAll();
+    };
+    connect(addButton(QStringLiteral("btnTplFind"), QStringLiteral("查找"),
+                      QStringLiteral("在报表中查找文字 (Ctrl+F)")),
+            &QToolButton::clicked, this, showFind);
+    auto *findKey = new QShortcut(QKeySequence::Find, this);
+    findKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(findKey, &QShortcut::activated, this, showFind);
+    connect(addButton(QStringLiteral("btnTplPageSetup"), QStringLiteral("页面设置"),
+                      QStringLiteral("纸张、方向和页边距")),
+            &QToolButton::clicked, this, &TemplatePreview::pageSetup);
     connect(addButton(QStringLiteral("btnTplPrint"), QStringLiteral("打印"),
                       QStringLiteral("选择打印机后打印报表")),
-            &QToolButton::clicked, this, &TemplatePreview::printRequested);
+            &QToolButton::clicked, this, &TemplatePreview::printPage);
+    connect(addButton(QStringLiteral("btnTplOpen"), QStringLiteral("打开"),
+                      QStringLiteral("打开以前保存的报表页面")),
+            &QToolButton::clicked, this, &TemplatePreview::openPage);
+    connect(addButton(QStringLiteral("btnTplSave"), QStringLiteral("保存"),
+                      QStringLiteral("把报表页面连同图片保存为网页文件，以后可以打开")),
+            &QToolButton::clicked, this, &TemplatePreview::savePage);
     connect(addButton(QStringLiteral("btnTplPdf"), QStringLiteral("保存为PDF"),
                       QStringLiteral("把报表保存为PDF文件")),
             &QToolButton::clicked, this, &TemplatePreview::pdfRequested);
     connect(addButton(QStringLiteral("btnTplExcel"), QStringLiteral("导出Excel"),
                       QStringLiteral("把报表的数据导出为Excel文件")),
             &QToolButton::clicked, this, &TemplatePreview::excelRequested);
+    connect(addButton(QStringLiteral("btnTplExit"), QStringLiteral("退出"),
+                      QStringLiteral("关闭报表窗口")),
+            &QToolButton::clicked, this, [this] { window()->close(); });
     bar->addStretch(1);
 }
 
@@ -70,6 +164,7 @@ QToolButton *TemplatePreview::addButton(const QString &name, const QString &text
 
 QStringList TemplatePreview::setHtml(const QString &html, const QString &folder)
 {
+    m_found = QTextCursor();
     m_document->setFolder(folder);
     m_document->setPage(html);
     m_view->updatePreview();
@@ -78,7 +173,156 @@ QStringList TemplatePreview::setHtml(const QString &html, const QString &folder)
 
 void TemplatePreview::printTo(QPrinter &printer) const
 {
+    if (&printer != m_printer.get())
+        printer.setPageLayout(m_printer->pageLayout());
     m_document->print(&printer);
+}
+
+std::unique_ptr<QTextDocument> TemplatePreview::printedCopy(QPrinter &printer) const
+{
+    // What QTextDocument::print does with a page of no page size of its own: a copy laid out on
+    // the printer's page inside margins of 2 cm (and the printer's margins set to 2 cm when it
+    // has none).
+    if (printer.pageLayout().margins().isNull())
+        printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    std::unique_ptr<QTextDocument> copy(m_document->clone());
+    copy->documentLayout()->setPaintDevice(&printer);
+    const QPointF dpi = screenDpi();
+    QTextFrameFormat frame = copy->rootFrame()->frameFormat();
+    const int horizontal = int((2 / 2.54) * dpi.x());
+    const int vertical = int((2 / 2.54) * dpi.y());
+    frame.setLeftMargin(horizontal);
+    frame.setRightMargin(horizontal);
+    frame.setTopMargin(vertical);
+    frame.setBottomMargin(vertical);
+    copy->rootFrame()->setFrameFormat(frame);
+    copy->setPageSize(QSizeF(printer.width(), printer.height()));
+    return copy;
+}
+
+int TemplatePreview::pageOf(int position) const
+{
+    const std::unique_ptr<QTextDocument> copy = printedCopy(*m_printer);
+    const QTextBlock block = copy->findBlock(position);
+    if (!block.isValid())
+        return 0;
+    double top = copy->documentLayout()->blockBoundingRect(block).top();
+    if (const QTextLayout *lines = block.layout(); lines && lines->lineCount() > 0)
+        top += lines->lineForTextPosition(position - block.position()).y();
+    return int(top / copy->pageSize().height()) + 1;
+}
+
+int TemplatePreview::findNext(const QString &text)
+{
+    QTextCursor found = m_document->find(text, m_found.isNull() ? 0 : m_found.selectionEnd());
+    if (found.isNull())
+        found = m_document->find(text, 0);
+    if (found.isNull()) {
+        MsgInfo(this, QStringLiteral("报表中没有找到“%1”。").arg(text));
+        return 0;
+    }
+    m_found = found;
+    m_view->updatePreview();
+    const int page = pageOf(found.selectionStart());
+    m_view->setCurrentPage(page);
+    return page;
+}
+
+void TemplatePreview::pageSetup()
+{
+    QPageSetupDialog dialog(m_printer.get(), this);
+    dialog.setWindowTitle(QStringLiteral("页面设置"));
+    if (UiPlatform::instance().execModal(dialog) == QDialog::Accepted)
+        m_view->updatePreview();
+}
+
+void TemplatePreview::printPage()
+{
+    UiPlatform::PrintJob job{window()->windowTitle(),
+                             m_printer->pageLayout().orientation() == QPageLayout::Landscape, true,
+                             [this](QPrinter &printer) { printTo(printer); }};
+    UiPlatform::instance().print(this, job);
+}
+
+QString TemplatePreview::standaloneHtml() const
+{
+    std::unique_ptr<QTextDocument> copy(m_document->clone());
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            if (!image.isValid() || image.name().startsWith(QLatin1String("data:")))
+                continue;
+            const QImage picture =
+                m_document->resource(QTextDocument::ImageResource, QUrl(image.name()))
+                    .value<QImage>();
+            if (picture.isNull())
+                continue;
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+            image.setName(QStringLiteral("data:image/png;base64,") +
+                          QString::fromLatin1(png.toBase64()));
+            QTextCursor cursor(copy.get());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
+    return copy->toHtml();
+}
+
+void TemplatePreview::savePage()
+{
+    if (m_document->isEmpty())
+        return;
+    const QString typed = UiPlatform::instance().saveFileName(
+        this, QStringLiteral("保存报表页面"),
+        ExportFileName::proposal(window()->windowTitle(), QStringLiteral("html")),
+        QStringLiteral("报表页面(*.html)"));
+    if (typed.isEmpty())
+        return;
+    const QString fileName =
+        ExportFileName::withSuffix(typed, QStringLiteral("html"), QStringLiteral("htm"));
+    if (QFileInfo::exists(fileName) &&
+        !MsgAsk(this, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
+        return;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(standaloneHtml().toUtf8()) < 0 ||
+        !file.commit()) {
+        MsgInfo(this, QStringLiteral("报表页面保存失败：") + file.errorString());
+        return;
+    }
+    ExportFileName::remember(fileName);
+    MsgInfo(this, QStringLiteral("报表页面已保存至") + fileName);
+}
+
+void TemplatePreview::openPage()
+{
+    const QString fileName = UiPlatform::instance().openFileName(
+        this, QStringLiteral("打开报表页面"), QString(), QStringLiteral("报表页面(*.html *.htm)"));
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        MsgInfo(this, QStringLiteral("不能打开报表页面：") + file.errorString());
+        return;
+    }
+    if (file.size() > kMaxPageBytes) {
+        MsgInfo(
+            this,
+            QStringLiteral("文件%1太大，不是保存的报表页面。").arg(QFileInfo(fileName).fileName()));
+        return;
+    }
+    const QString html = QString::fromUtf8(file.readAll());
+    if (const QString error = ReportTemplate::pageError(html); !error.isEmpty()) {
+        MsgInfo(this, error);
+        return;
+    }
+    const QStringList refused = setHtml(html, m_document->folder());
+    if (!refused.isEmpty())
+        MsgInfo(this, QStringLiteral("报表页面引用的这些文件没有显示：\n") + refused.join(u'\n'));
 }
 
 }  // namespace tavi

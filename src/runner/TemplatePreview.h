@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QTextCursor>
 #include <QWidget>
 #include <memory>
 
+class QLineEdit;
 class QPrintPreviewWidget;
 class QPrinter;
+class QTextDocument;
 class QToolButton;
 
 namespace tavi {
@@ -12,7 +15,8 @@ namespace tavi {
 class TemplateDocument;
 
 /// The embedded preview `rmPrv` of a template report: the rendered page laid out in pages, with
-/// zoom, print, save as PDF and save as Excel.
+/// zoom, find, page setup, print, open and save of a page (HTML with its images inside), save
+/// as PDF and Excel, and exit.
 class TemplatePreview : public QWidget
 {
     Q_OBJECT
@@ -27,21 +31,43 @@ public:
     /// The page shown; empty before the first rendering.
     TemplateDocument *document() const { return m_document; }
     QPrintPreviewWidget *view() const { return m_view; }
-    /// Lays the page out on a printer (or a PDF).
+    /// Lays the page out on a printer (or a PDF) with the page setup chosen here.
     void printTo(QPrinter &printer) const;
 
+    /// Finds `text` after the last find (from the top after the end), marks it in the preview
+    /// and shows its page; returns that page (1 = first), 0 when the page does not hold it.
+    int findNext(const QString &text);
+    /// The page (1 = first) a position of the page falls on when printed.
+    int pageOf(int position) const;
+    /// "页面设置": paper, orientation and margins for the preview, the printout and the PDF.
+    void pageSetup();
+    /// "保存": asks for a file and writes the page shown there as HTML, its images inside.
+    void savePage();
+    /// "打开": asks for a page saved before and shows it.
+    void openPage();
+    /// "打印": the page shown, through the print dialog.
+    void printPage();
+    QLineEdit *findInput() const { return m_findText; }
+
 Q_SIGNALS:
-    void printRequested();
     void pdfRequested();
     void excelRequested();
 
 private:
     QToolButton *addButton(const QString &name, const QString &text, const QString &tip);
+    /// A copy of the page laid out as printing lays it out on `printer`.
+    std::unique_ptr<QTextDocument> printedCopy(QPrinter &printer) const;
+    /// The page with its images written into it, for a file that stands alone.
+    QString standaloneHtml() const;
 
     std::unique_ptr<QPrinter> m_printer;
     TemplateDocument *m_document = nullptr;
     QPrintPreviewWidget *m_view = nullptr;
     QWidget *m_bar = nullptr;
+    QWidget *m_findBar = nullptr;
+    QLineEdit *m_findText = nullptr;
+    /// The last find's match, marked in the preview.
+    QTextCursor m_found;
 };
 
 }  // namespace tavi

@@ -13,17 +13,21 @@
 #include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QLineEdit>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QShortcut>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <sys/stat.h>
 
@@ -536,6 +540,158 @@ TEST_F(RunnerOutputTest, ATemplatePageLoadsTheLogoBesideItAndNothingElse)
     page.print(&printer);
     EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("page.pdf"))));
     EXPECT_EQ(page.refused().size(), refused.size() + 1);
+}
+
+// The relative logo of a template resolves against Report/, not against the working folder.
+TEST_F(RunnerOutputTest, ATemplateLogoShowsFromAnyWorkingFolder)
+{
+    session().SysInfo.AppPath = out.path() + QLatin1Char('/');
+    const QString reportFolder = ReportTemplate::folder(session().SysInfo.AppPath);
+    ASSERT_TRUE(QDir().mkpath(reportFolder));
+    QImage logo(8, 6, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(QDir(reportFolder).filePath(QStringLiteral("logo.png"))));
+    QFile page(QDir(reportFolder).filePath(QStringLiteral("营业日报单.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<img src=\"logo.png\"><p>{{OfficeName}}</p>");
+    page.close();
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    auto w = open(QStringLiteral("营业日报单"));
+    QDir::setCurrent(before);
+    const QImage shown = w->templatePreview()
+                             ->document()
+                             ->resource(QTextDocument::ImageResource, QUrl("logo.png"))
+                             .value<QImage>();
+    EXPECT_EQ(shown.size(), QSize(8, 6));
+    EXPECT_TRUE(w->templatePreview()->document()->refused().isEmpty());
+}
+
+// A preview of many pages: find shows the page of each match in turn, marked, and says when
+// there is none; page setup reaches the paper; 打印 prints the page shown; 退出 closes.
+TEST_F(RunnerOutputTest, TheTemplatePreviewFindsSetsUpThePageAndPrintsWhatItShows)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("日报"));
+    auto *preview = new TemplatePreview(&window);
+    (new QVBoxLayout(&window))->addWidget(preview);
+    QString html = QStringLiteral("<table border=\"1\">");
+    for (int i = 1; i <= 200; ++i)
+        html += QStringLiteral("<tr><td>第%1行</td><td>客房</td></tr>").arg(i);
+    preview->setHtml(html + QStringLiteral("</table>"), out.path());
+    window.resize(900, 700);
+    window.show();
+
+    const int late = preview->findNext(QStringLiteral("第150行"));
+    ASSERT_GT(late, 1);
+    EXPECT_EQ(preview->view()->currentPage(), late);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = out.filePath(QStringLiteral("pages.pdf"));
+    printer.setOutputFileName(pdf);
+    preview->printTo(printer);
+    const Printout pages{pdf};
+    EXPECT_TRUE(pages.page(late).contains(QStringLiteral("第150行")));
+    EXPECT_FALSE(pages.page(late - 1).contains(QStringLiteral("第150行")));
+    EXPECT_EQ(preview->findNext(QStringLiteral("第1行")), 1) << "from the top after the end";
+    EXPECT_EQ(preview->findNext(QStringLiteral("第200行")), preview->view()->pageCount());
+    ui.expectMessage(QStringLiteral("报表中没有找到“餐厅”"));
+    EXPECT_EQ(preview->findNext(QStringLiteral("餐厅")), 0);
+    ui.verify();
+    auto *find = preview->findChild<QToolButton *>(QStringLiteral("btnTplFind"));
+    find->click();
+    EXPECT_TRUE(preview->findInput()->isVisible());
+    preview->findInput()->setText(QStringLiteral("第100行"));
+    QTest::keyClick(preview->findInput(), Qt::Key_Return);
+    EXPECT_EQ(preview->view()->currentPage(),
+              preview->pageOf(preview->document()->find(QStringLiteral("第100行")).position()));
+    saveShot(window, QStringLiteral("template-preview-find"));
+
+    ui.expectModal([](QDialog &dialog) {
+        auto *setup = qobject_cast<QPageSetupDialog *>(&dialog);
+        EXPECT_NE(setup, nullptr);
+        if (setup)
+            setup->printer()->setPageOrientation(QPageLayout::Landscape);
+        return int(QDialog::Accepted);
+    });
+    preview->findChild<QToolButton *>(QStringLiteral("btnTplPageSetup"))->click();
+    ui.verify();
+    ui.setPrinters({QStringLiteral("前台")});
+    Printout printed;
+    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
+        EXPECT_TRUE(job.askPrinter);
+        EXPECT_TRUE(job.landscape);
+        QPrinter paper(QPrinter::HighResolution);
+        paper.setOutputFormat(QPrinter::PdfFormat);
+        printed.file = out.filePath(QStringLiteral("printed.pdf"));
+        paper.setOutputFileName(printed.file);
+        job.paint(paper);
+    });
+    preview->findChild<QToolButton *>(QStringLiteral("btnTplPrint"))->click();
+    ui.verify();
+    const QString info = tool(QStringLiteral("pdfinfo"), {printed.file});
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape on paper";
+    EXPECT_TRUE(printed.page(1).contains(QStringLiteral("第1行")));
+    EXPECT_FALSE(printed.page(1).isEmpty());
+
+    preview->findChild<QToolButton *>(QStringLiteral("btnTplExit"))->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+// 保存 writes the page with its logo inside; 打开 shows it again, wherever the logo was.
+TEST_F(RunnerOutputTest, AShownTemplatePageIsSavedWithItsImagesAndOpenedAgain)
+{
+    QImage logo(8, 6, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(out.filePath(QStringLiteral("logo.png"))));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("日报"));
+    auto *preview = new TemplatePreview(&window);
+    preview->setHtml(QStringLiteral("<p>桃源宾馆</p><img src=\"logo.png\"><p>合计 1,250.00</p>"),
+                     out.path());
+    const QString saved = out.filePath(QStringLiteral("saved"));
+    ui.expectSaveFile(saved);
+    ui.expectMessage(QStringLiteral("报表页面已保存至") + saved + QStringLiteral(".html"));
+    preview->findChild<QToolButton *>(QStringLiteral("btnTplSave"))->click();
+    ui.verify();
+    QFile file(saved + QStringLiteral(".html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("data:image/png;base64,"));
+    ui.expectSaveFile(saved);
+    ui.expectQuestion(QStringLiteral("文件已存在"), false);
+    preview->savePage();
+    ui.verify();
+
+    QTemporaryDir emptyFolder;
+    TemplatePreview other;
+    other.setHtml(QStringLiteral("<p>别的</p>"), emptyFolder.path());
+    ui.expectOpenFile(saved + QStringLiteral(".html"));
+    other.findChild<QToolButton *>(QStringLiteral("btnTplOpen"))->click();
+    ui.verify();
+    EXPECT_EQ(other.document()->toPlainText(), preview->document()->toPlainText());
+    EXPECT_TRUE(other.document()->refused().isEmpty())
+        << other.document()->refused().join(u'\n').toStdString();
+    QTextCursor image = other.document()->find(QString(QChar::ObjectReplacementCharacter));
+    ASSERT_FALSE(image.isNull());
+    const QString name = image.charFormat().toImageFormat().name();
+    EXPECT_EQ(
+        other.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size(),
+        QSize(8, 6));
+
+    const QString notAPage = out.filePath(QStringLiteral("deep.html"));
+    QFile deep(notAPage);
+    ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+    deep.write(QString(QStringLiteral("<table>")).repeated(100).toUtf8());
+    deep.close();
+    ui.expectOpenFile(notAPage);
+    ui.expectMessage(QStringLiteral("嵌套"));
+    other.openPage();
+    ui.verify();
+    EXPECT_EQ(other.document()->toPlainText(), preview->document()->toPlainText())
+        << "a refused page leaves the shown one";
 }
 
 // A stored template name that climbs out of Report/ to the database: the preview neither shows

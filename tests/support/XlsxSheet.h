@@ -22,6 +22,8 @@ struct XlsxSheet
         QString value;
         QString format;
         bool bold = false;
+        // The fill colour as "RRGGBB"; empty without a fill.
+        QString fill;
     };
     struct PageSetup
     {
@@ -66,7 +68,7 @@ struct XlsxSheet
                 style = a.value(QLatin1String("s")).toInt();
                 cells[ref] = {type == QLatin1String("n") || type.isEmpty() ? QStringLiteral("n")
                                                                            : QStringLiteral("s"),
-                              QString(), formatOf(style), boldOf(style)};
+                              QString(), formatOf(style), boldOf(style), fillOf(style)};
             } else if (xml.name() == QLatin1String("v")) {
                 const QString v = xml.readElementText();
                 cells[ref].value = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
@@ -138,12 +140,15 @@ private:
         QXmlStreamReader xml(data);
         bool inCellXfs = false;
         bool inFonts = false;
+        bool inFills = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
                 inCellXfs = false;
             if (xml.isEndElement() && xml.name() == QLatin1String("fonts"))
                 inFonts = false;
+            if (xml.isEndElement() && xml.name() == QLatin1String("fills"))
+                inFills = false;
             if (!xml.isStartElement())
                 continue;
             const auto a = xml.attributes();
@@ -154,6 +159,12 @@ private:
                 inCellXfs = true;
             else if (xml.name() == QLatin1String("fonts"))
                 inFonts = true;
+            else if (xml.name() == QLatin1String("fills"))
+                inFills = true;
+            else if (inFills && xml.name() == QLatin1String("fill"))
+                fills.push_back(QString());
+            else if (inFills && xml.name() == QLatin1String("fgColor") && !fills.empty())
+                fills.back() = a.value(QLatin1String("rgb")).toString().right(6);
             else if (inFonts && xml.name() == QLatin1String("font"))
                 boldFonts.push_back(false);
             else if (inFonts && xml.name() == QLatin1String("b"))
@@ -161,6 +172,7 @@ private:
             else if (inCellXfs && xml.name() == QLatin1String("xf")) {
                 xfFormats.push_back(a.value(QLatin1String("numFmtId")).toInt());
                 xfFonts.push_back(a.value(QLatin1String("fontId")).toInt());
+                xfFills.push_back(a.value(QLatin1String("fillId")).toInt());
             }
         }
     }
@@ -188,6 +200,13 @@ private:
         const int font = xfFonts[size_t(style)];
         return font >= 0 && font < int(boldFonts.size()) && boldFonts[size_t(font)];
     }
+    QString fillOf(int style) const
+    {
+        if (style < 0 || style >= int(xfFills.size()))
+            return QString();
+        const int fill = xfFills[size_t(style)];
+        return fill >= 0 && fill < int(fills.size()) ? fills[size_t(fill)] : QString();
+    }
     QString formatOf(int style) const
     {
         if (style < 0 || style >= int(xfFormats.size()))
@@ -203,6 +222,8 @@ private:
     QMap<int, QString> numFmts;
     std::vector<int> xfFormats;
     std::vector<int> xfFonts;
+    std::vector<int> xfFills;
+    std::vector<QString> fills;
     std::vector<bool> boldFonts;
 };
 
