@@ -296,7 +296,7 @@ int main(int argc, char **argv)
         const std::vector<RawCell> cells = rawCells(model);
         const QString ours = dir.filePath(QStringLiteral("ours.xlsx"));
         const std::string bare = dir.filePath(QStringLiteral("bare.xlsx")).toStdString();
-        const ReportExcelExport excel(model);
+        ReportExcelExport excel(model);
         const bench::Paired p = bench::paired(
             3, [&] { excel.writeGrid(ours); }, [&] { bareLoop(cells, 10, bare); });
         std::printf(
@@ -309,9 +309,10 @@ int main(int argc, char **argv)
     const std::string folder = g_dir.toStdString();
     const double oursBytes = bench::childNumber({"--excel-child", db, folder, "ours"});
     const double bareBytes = bench::childNumber({"--excel-child", db, folder, "bare"});
-    std::printf("excel export peak memory %.1f MB, bare loop %.1f MB: ratio %.2f  (target <= "
-                "3.00)\n",
-                oursBytes / 1e6, bareBytes / 1e6, oursBytes / std::max(1.0, bareBytes));
+    std::printf(
+        "excel export peak memory %.1f MB, bare loop %.1f MB: ratio %.2f  (target <= "
+        "3.00)\n",
+        oursBytes / 1e6, bareBytes / 1e6, oursBytes / std::max(1.0, bareBytes));
 
     std::string out;
     const std::string cmd = "'/proc/" + std::to_string(getpid()) + "/exe' --pdf-child '" +
@@ -334,8 +335,9 @@ int main(int argc, char **argv)
         kPdfRows, pages, seconds, pages / seconds, peak / 1e6);
 
     out.clear();
-    const std::string previewCmd = "'/proc/" + std::to_string(getpid()) + "/exe' --preview-child '" +
-                                   g_db.toStdString() + "' '" + g_dir.toStdString() + "'";
+    const std::string previewCmd = "'/proc/" + std::to_string(getpid()) +
+                                   "/exe' --preview-child '" + g_db.toStdString() + "' '" +
+                                   g_dir.toStdString() + "'";
     if (FILE *p = popen(previewCmd.c_str(), "r")) {
         char buf[256];
         while (std::fgets(buf, sizeof buf, p))
@@ -348,9 +350,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the preview child failed: %s\n", out.c_str());
         return 1;
     }
-    std::printf("preview of %s rows (%d pages, first to last): result %.1f MB, preview added "
-                "%.1f MB: ratio %.2f  (target <= 1.50)\n",
-                bench::rowsLabel(g_rows).c_str(), pages, resultBytes / 1e6, previewBytes / 1e6,
-                double(previewBytes) / double(std::max(1LL, resultBytes)));
+    std::printf(
+        "preview of %s rows (%d pages, first to last): result %.1f MB, preview added "
+        "%.1f MB: ratio %.2f  (target <= 1.50)\n",
+        bench::rowsLabel(g_rows).c_str(), pages, resultBytes / 1e6, previewBytes / 1e6,
+        double(previewBytes) / double(std::max(1LL, resultBytes)));
     return 0;
 }

@@ -2,24 +2,20 @@
 
 #include "CategoryTreePanel.h"
 #include "QueryPanel.h"
-#include "TemplateDesignFrm.h"
+#include "ReportOutputs.h"
 #include "TemplatePreview.h"
 #include "ToolIcons.h"
 #include "services/BackgroundQuery.h"
-#include "services/Clock.h"
 #include "services/Messages.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
 #include "services/UiPlatform.h"
 #include "services/db/DbError.h"
 #include "services/db/Transaction.h"
-#include "services/report/ExportFileName.h"
-#include "services/report/ReportExcelExport.h"
 #include "services/report/ReportGridModel.h"
 #include "services/report/ReportRun.h"
 #include "services/report/ReportStore.h"
 #include "ui/ButtonEdit.h"
-#include "ui/GridPrintLayout.h"
 #include "ui/RecordEditorSeam.h"
 #include "ui/ReportGridView.h"
 #include "ui/ToolBar.h"
@@ -31,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -178,7 +173,8 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     m_rmPrv = new TemplatePreview(m_pnlMain);
     m_rmPrv->hide();
     mainLayout->addWidget(m_rmPrv, 1);
-    connect(m_rmPrv, &TemplatePreview::pdfRequested, this, [this] { saveTemplatePdf(); });
+    connect(m_rmPrv, &TemplatePreview::pdfRequested, this,
+            [this] { m_outputs->saveTemplatePdf(); });
     connect(m_rmPrv, &TemplatePreview::excelRequested, this, [this] { ExportToExcel(); });
 
     buildSelectionBar();
@@ -205,6 +201,15 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     bind(Qt::Key_F7, m_btnSettings);
     bind(Qt::Key_F8, m_btnPrint);
     bind(Qt::Key_F9, m_btnPreview);
+
+    m_outputs = new ReportOutputs(*this);
+    connect(m_outputs, &ReportOutputs::writingChanged, this, &TfrmReportShow::setWriting);
+    connect(m_outputs, &ReportOutputs::progressed, this, &TfrmReportShow::writeProgress);
+    connect(m_outputs, &ReportOutputs::cancelled, this, [this](const QString &text) {
+        m_lblRun->setText(text);
+        m_btnStopRun->hide();
+        m_pnlRun->show();
+    });
 }
 
 TfrmReportShow::~TfrmReportShow()
@@ -276,201 +281,60 @@ void TfrmReportShow::buildToolBar()
 
 void TfrmReportShow::PrintGrid(bool preview)
 {
-    // A selection list has no toolbar, so its keys print nothing either.
-    if (m_def.type() == ReportType::InformationSelection)
-        return;
-    if (m_def.type() == ReportType::Template) {
-        if (preview) {
-            LoadTemplate();
-            return;
-        }
-        if (!LoadTemplate())
-            return;
-        TemplatePreview *page = m_rmPrv;
-        UiPlatform::PrintJob job{windowTitle(), false, true,
-                                 [page](QPrinter &printer) { page->printTo(printer); }};
-        UiPlatform::instance().print(this, job);
-        return;
-    }
-    // Qt lays out the preview's pages itself, so only the printer needs one installed.
-    if (!preview && UiPlatform::instance().printerNames().isEmpty()) {
-        MsgInfo(this, QStringLiteral("请先安装打印机！"));
-        return;
-    }
-    auto layout = std::make_shared<GridPrintLayout>(*m_model, printTexts());
-    if (preview) {
-        UiPlatform::PrintJob job{windowTitle(), layout->landscape(), false,
-                                 [layout](QPrinter &printer) { layout->paint(printer); }};
-        job.pages = layout;
-        job.printOut = [this] { PrintGrid(false); };
-        job.exportPdf = [this] { ExportToPdf(); };
-        UiPlatform::instance().preview(this, job);
-        return;
-    }
-    // A long printout goes to paper only when the user has seen how long it is.
-    UiPlatform::instance().print(
-        this, {windowTitle(), layout->landscape(), false, [this, layout](QPrinter &printer) {
-                   const int pages = layout->layOut(printer);
-                   if (pages > GridPrintLayout::kPagesToConfirm &&
-                       !MsgAsk(this, QStringLiteral("共%1页，确定打印？").arg(pages)))
-                       return;
-                   layout->paint(printer);
-               }});
-}
-
-ReportTemplate::Variables TfrmReportShow::templateVariables() const
-{
-    return {session().SysInfo.OfficeName, m_run ? m_run->conditionText() : QString(),
-            session().SysInfo.UserName};
+    m_outputs->printGrid(preview);
 }
 
 bool TfrmReportShow::LoadTemplate()
 {
-    const QString folder = ReportTemplate::folder(session().SysInfo.AppPath);
-    QString text;
-    QString error;
-    if (!ReportTemplate::read(folder, m_def.mxReportName, &text, &error)) {
-        MsgInfo(this, error);
-        return false;
-    }
-    const QString html = ReportTemplate::render(text, *m_model, templateVariables(), &error);
-    if (!error.isEmpty()) {
-        MsgInfo(this, QStringLiteral("报表模板文件") + m_def.mxReportName +
-                          QStringLiteral("有错误：") + error);
-        return false;
-    }
-    const QStringList refused = m_rmPrv->setHtml(html, folder);
-    if (!refused.isEmpty())
-        MsgInfo(this, QStringLiteral("报表模板引用的这些文件没有显示：\n") + refused.join(u'\n'));
-    return true;
+    return m_outputs->loadTemplate();
 }
 
 void TfrmReportShow::designTemplate()
 {
-    if (m_def.type() != ReportType::Template)
-        return;
-    const QString folder = ReportTemplate::folder(session().SysInfo.AppPath);
-    QString text;
-    QString error;
-    if (!ReportTemplate::read(folder, m_def.mxReportName, &text, &error)) {
-        MsgInfo(this, error);
-        return;
-    }
-    TfrmTemplateDesign designer(folder, m_def.mxReportName, text, *m_model, templateVariables(),
-                                this);
-    if (UiPlatform::instance().execModal(designer) == QDialog::Accepted)
-        LoadTemplate();
-}
-
-void TfrmReportShow::saveTemplatePdf()
-{
-    QString fileName = UiPlatform::instance().saveFileName(this, QStringLiteral("保存为PDF"),
-                                                           windowTitle() + QStringLiteral(".pdf"),
-                                                           QStringLiteral("PDF文件(*.pdf)"));
-    if (fileName.isEmpty())
-        return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".pdf");
-    if (QFileInfo::exists(fileName) &&
-        !MsgAsk(this, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    m_rmPrv->printTo(printer);
-    if (printer.printerState() == QPrinter::Error || !QFileInfo::exists(fileName))
-        MsgInfo(this, QStringLiteral("信息导出失败!"));
-}
-
-GridPrintLayout::Texts TfrmReportShow::printTexts() const
-{
-    return {session().SysInfo.OfficeName + windowTitle(),
-            m_run ? m_run->conditionText() : QString(), session().SysInfo.UserName, Clock::now()};
-}
-
-QString TfrmReportShow::askExportFile(const QString &caption, const QString &suffix,
-                                      const QString &filter, const QString &oldSuffix)
-{
-    const QString typed = UiPlatform::instance().saveFileName(
-        this, caption, ExportFileName::proposal(windowTitle(), suffix), filter);
-    if (typed.isEmpty())
-        return QString();
-    const QString fileName = ExportFileName::withSuffix(typed, suffix, oldSuffix);
-    if (QFileInfo::exists(fileName) &&
-        !MsgAsk(this, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
-        return QString();
-    return fileName;
+    m_outputs->designTemplate();
 }
 
 void TfrmReportShow::ExportToPdf()
 {
-    if (m_def.type() == ReportType::InformationSelection)
-        return;
-    if (m_def.type() == ReportType::Template) {
-        if (LoadTemplate())
-            saveTemplatePdf();
-        return;
-    }
-    const QString fileName = askExportFile(QStringLiteral("导出PDF"), QStringLiteral("pdf"),
-                                           QStringLiteral("PDF文件(*.pdf)"));
-    if (fileName.isEmpty())
-        return;
-    GridPrintLayout layout(*m_model, printTexts());
-    // Written beside the target first, so a failure leaves an older file as it was.
-    const QString part = fileName + QStringLiteral(".part");
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(part);
-    printer.setDocName(windowTitle());
-    printer.setPageOrientation(layout.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const int pages = layout.paint(printer);
-    const bool written =
-        pages > 0 && printer.printerState() != QPrinter::Error && QFileInfo::exists(part) &&
-        (!QFileInfo::exists(fileName) || QFile::remove(fileName)) && QFile::rename(part, fileName);
-    if (!written) {
-        QFile::remove(part);
-        MsgInfo(this, QStringLiteral("信息导出失败!"));
-        return;
-    }
-    ExportFileName::remember(fileName);
-    MsgInfo(this, QStringLiteral("数据已输出至") + fileName);
+    m_outputs->exportToPdf();
 }
 
 void TfrmReportShow::ExportToExcel()
 {
-    if (m_def.type() == ReportType::InformationSelection)
+    m_outputs->exportToExcel();
+}
+
+QString TfrmReportShow::conditionText() const
+{
+    return m_run ? m_run->conditionText() : QString();
+}
+
+bool TfrmReportShow::isWriting() const
+{
+    return m_outputs->isWriting();
+}
+
+// The grid stays as it is while a file is written from it; the strip tells how far it is.
+void TfrmReportShow::setWriting(bool writing)
+{
+    setRunning(writing);
+    for (QWidget *w : {static_cast<QWidget *>(m_grid), static_cast<QWidget *>(m_btnPrint),
+                       static_cast<QWidget *>(m_btnPreview), static_cast<QWidget *>(m_btnExcel),
+                       static_cast<QWidget *>(m_btnPdf), static_cast<QWidget *>(m_rmPrv)})
+        w->setEnabled(!writing);
+    m_btnStopRun->setText(writing ? QStringLiteral("取消导出(Esc)")
+                                  : QStringLiteral("取消查询(Esc)"));
+    if (!writing)
+        m_pnlRun->hide();
+}
+
+void TfrmReportShow::writeProgress(const QString &text)
+{
+    if (m_outputs->elapsed() < kProgressDelayMs)
         return;
-    // The workbook is xlsx whatever was typed, and the name says so.
-    const QString fileName =
-        askExportFile(QStringLiteral("导出Excel"), QStringLiteral("xlsx"),
-                      QStringLiteral("Excel文件(*.xlsx)"), QStringLiteral("xls"));
-    if (fileName.isEmpty())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error = ReportExcelExport(*m_model, {session().SysInfo.OfficeName, windowTitle(),
-                                                       m_run ? m_run->conditionText() : QString()})
-                              .writeGrid(fileName);
-    QApplication::restoreOverrideCursor();
-    if (!error.isEmpty()) {
-        MsgInfo(this, QStringLiteral("信息导出失败!\n") + error);
-        return;
-    }
-    ExportFileName::remember(fileName);
-    UiPlatform &ui = UiPlatform::instance();
-    QString open;
-    switch (ui.offerToOpen(this, messageText(session().MsgTitle),
-                           messageText(QStringLiteral("数据已输出至") + fileName))) {
-    case UiPlatform::OpenChoice::File:
-        open = fileName;
-        break;
-    case UiPlatform::OpenChoice::Folder:
-        open = QFileInfo(fileName).absolutePath();
-        break;
-    case UiPlatform::OpenChoice::None:
-        return;
-    }
-    if (!ui.openPath(open))
-        MsgInfo(this, QStringLiteral("没有可以打开“%1”的程序").arg(open));
+    m_lblRun->setText(text);
+    m_btnStopRun->show();
+    m_pnlRun->show();
 }
 
 void TfrmReportShow::buildSelectionBar()
@@ -740,6 +604,8 @@ void TfrmReportShow::cancelRun()
 {
     if (isRunning())
         m_query->cancel();
+    else if (isWriting())
+        m_outputs->cancel();
 }
 
 void TfrmReportShow::runEnded()
@@ -802,9 +668,10 @@ void TfrmReportShow::runEnded()
 
 void TfrmReportShow::done(int result)
 {
-    // Esc, the close box and the buttons cancel a running statement; the window stays.
-    if (isRunning()) {
-        m_query->cancel();
+    // Esc, the close box and the buttons cancel a running statement or a file being written;
+    // the window stays.
+    if (isRunning() || isWriting()) {
+        cancelRun();
         return;
     }
     if (!m_closing) {

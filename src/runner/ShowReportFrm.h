@@ -4,9 +4,7 @@
 #include "services/report/ParameterMemory.h"
 #include "services/report/ReportDefinition.h"
 #include "services/report/ReportSelection.h"
-#include "services/report/ReportTemplate.h"
 #include "ui/BaseFrm.h"
-#include "ui/GridPrintLayout.h"
 
 #include <QString>
 #include <QTimer>
@@ -31,6 +29,7 @@ class ReportRun;
 class ToolBar;
 class QueryPanel;
 class ReportGridModel;
+class ReportOutputs;
 class ReportGridView;
 class TemplatePreview;
 
@@ -99,8 +98,13 @@ public:
 
     /// True while a run is in progress (the window stays responsive and can cancel it).
     bool isRunning() const;
-    /// Stops the run in progress; its statement ends and the previous rows stay.
+    /// True while a PDF or Excel file is written from the grid (the grid stays as it is).
+    bool isWriting() const;
+    /// Stops the run in progress (its statement ends and the previous rows stay), or the file
+    /// being written (nothing is left where it was to go).
     void cancelRun();
+    /// The condition line of the rows shown.
+    QString conditionText() const;
 
     QueryPanel *queryPanel() const { return m_pnlQuery; }
     ReportGridView *grid() const { return m_grid; }
@@ -122,14 +126,8 @@ protected:
 private:
     void runEnded();
     void setRunning(bool running);
-    ReportTemplate::Variables templateVariables() const;
-    /// The texts around a printed grid: office and report name, condition, operator, time.
-    GridPrintLayout::Texts printTexts() const;
-    /// Asks for the file an export writes: the dated proposal, `suffix` added (or put in place
-    /// of `oldSuffix`), an existing file replaced only on yes. Empty when the user declines.
-    QString askExportFile(const QString &caption, const QString &suffix, const QString &filter,
-                          const QString &oldSuffix = QString());
-    void saveTemplatePdf();
+    void setWriting(bool writing);
+    void writeProgress(const QString &text);
     void refresh();
     void openRecordEditor(bool addMode);
     void buildToolBar();
@@ -177,6 +175,8 @@ private:
     QTimer m_runTicker;
     qint64 m_shownSeconds = -1;
     ReportSelection m_selection;
+    // The printout and the files made of the grid; a child of the window.
+    ReportOutputs *m_outputs = nullptr;
 
     ToolBar *m_toolBar = nullptr;
     QToolButton *m_btnAdd = nullptr;

@@ -110,10 +110,11 @@ protected:
         settle(*w);
         return w;
     }
-    // Waits, with the window taking its events, until the run it is doing has ended.
+    // Waits, with the window taking its events, until the run or the file it is doing has
+    // ended.
     static void settle(const TfrmReportShow &w)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isRunning(); }, 60000))
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isRunning() && !w.isWriting(); }, 60000))
             << "the run did not end";
     }
     std::unique_ptr<TfrmReportShow> open(const QString &title, const QString &modeArg = QString(),

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -45,6 +46,8 @@ protected:
         ASSERT_NE(b, nullptr) << name;
         EXPECT_TRUE(b->isEnabled()) << name;
         b->click();
+        if (const auto *runner = qobject_cast<const TfrmReportShow *>(&w))
+            settle(*runner);
     }
     static QByteArray hashOf(const QString &file)
     {
@@ -376,6 +379,63 @@ TEST_F(RunnerOutputTest, ThePdfButtonWritesThePrintout)
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), before);
+}
+
+// A PDF or a workbook is written between the window's events: the click returns at once, the
+// grid and the outputs wait meanwhile, Esc stops the writing without closing the window, and a
+// stopped file leaves nothing behind, not even an older file's replacement.
+TEST_F(RunnerOutputTest, FilesAreWrittenBesideTheWindowAndEscStopsThem)
+{
+    const int id = addReport(
+        QStringLiteral("长清单"), 0,
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                       "3000) select i as 序号, 'x' || i as 名称 from n"),
+        {}, {"序号", "名称"});
+    auto w = open(id);
+    ASSERT_EQ(w->resultSet().recordCount(), 3000);
+    const auto button = [&](const char *name) {
+        return w->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    };
+    for (const auto &[name, suffix] :
+         {std::pair{"ToolButton11", "pdf"}, {"ToolButton10", "xlsx"}}) {
+        SCOPED_TRACE(name);
+        const QString file = out.filePath(QStringLiteral("older.") + QString::fromLatin1(suffix));
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("older file");
+        }
+        ui.expectSaveFile(file).expectQuestion(QStringLiteral("文件已存在"), true);
+        button(name)->click();
+        ui.verify();
+        ASSERT_TRUE(w->isWriting()) << "the click returned before the file was written";
+        EXPECT_FALSE(w->grid()->isEnabled());
+        EXPECT_FALSE(button("ToolButton8")->isEnabled());
+        w->reject();
+        settle(*w);
+        EXPECT_TRUE(w->isVisible()) << "Esc stopped the writing, not the window";
+        EXPECT_TRUE(w->grid()->isEnabled());
+        EXPECT_TRUE(w->findChild<QLabel *>(QStringLiteral("lblRun"))
+                        ->text()
+                        .startsWith(QStringLiteral("导出已取消")));
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("older file"));
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << QDir(out.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+        QFile::remove(file);
+    }
+
+    // Left alone, the workbook is written whole.
+    const QString book = out.filePath(QStringLiteral("长清单.xlsx"));
+    ui.expectSaveFile(book).expectOfferToOpen(QStringLiteral("数据已输出至") + book,
+                                              OpenChoice::None);
+    click(*w, "ToolButton10");
+    ui.verify();
+    test::XlsxSheet sheet;
+    ASSERT_TRUE(sheet.read(book));
+    EXPECT_EQ(sheet.text(QStringLiteral("B3")), QStringLiteral("x1"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B3002")), QStringLiteral("x3000"));
 }
 
 // More than fifty pages go to the printer only after the user has seen the count.

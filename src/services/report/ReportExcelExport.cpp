@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -247,8 +248,58 @@ QString ReportExcelExport::sheetName(const QString &reportName)
     return name;
 }
 
-QString ReportExcelExport::writeGrid(const QString &fileName) const
+struct ReportExcelExport::State
 {
+    std::unique_ptr<QTemporaryFile> temp;
+    QByteArray tempName;
+    QFileInfo target;
+    QString fileName;
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook;
+    lxw_worksheet *sheet = nullptr;
+    std::unique_ptr<SheetWriter> out;
+    std::vector<ColumnPlan> plans;
+    int gridWidth = 0;
+    int firstHeadRow = 0;
+    int lastHeadRow = 0;
+    // The sheet's next row, and the grid's next record to write there.
+    int row = 0;
+    int record = 0;
+};
+
+ReportExcelExport::ReportExcelExport(const ReportGridModel &model, Heading heading)
+    : m_model(model), m_heading(std::move(heading))
+{}
+
+ReportExcelExport::~ReportExcelExport()
+{
+    abort();
+}
+
+void ReportExcelExport::abort()
+{
+    // Closing writes what the library holds into the temporary file, which then goes.
+    m_state.reset();
+}
+
+int ReportExcelExport::rowCount() const
+{
+    return m_model.rowCount();
+}
+
+QString ReportExcelExport::writeGrid(const QString &fileName)
+{
+    const QString error = begin(fileName);
+    if (!error.isEmpty())
+        return error;
+    while (m_state && writeRows(4096) < rowCount()) {
+    }
+    return finish();
+}
+
+QString ReportExcelExport::begin(const QString &fileName)
+{
+    abort();
+    m_error.clear();
     if (fileName.isEmpty())
         return QStringLiteral("没有文件名");
     const int columns = m_model.columnCount();
@@ -257,177 +308,210 @@ QString ReportExcelExport::writeGrid(const QString &fileName) const
         if (!m_model.fieldKind(c))
             return QStringLiteral("列“%1”的字段“%2”不在查询结果中").arg(column.title, column.field);
     }
-    const QFileInfo target(fileName);
+    auto state = std::make_unique<State>();
+    state->fileName = fileName;
+    state->target = QFileInfo(fileName);
     // Written beside the target and renamed over it: a reader never sees half a workbook, and a
     // failure leaves the old file (or none) behind.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        return temp.errorString();
-    temp.close();
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
+    state->temp =
+        std::make_unique<QTemporaryFile>(state->target.absolutePath() + QStringLiteral("/.") +
+                                         state->target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!state->temp->open())
+        return state->temp->errorString();
+    state->temp->close();
+    state->tempName = QFile::encodeName(state->temp->fileName());
 
     lxw_workbook_options options{};
     // Rows go out in order, so each is written as it is made and a large result is not held twice.
     options.constant_memory = LXW_TRUE;
-    lxw_error closeError = LXW_NO_ERROR;
-    {
-        std::unique_ptr<lxw_workbook, WorkbookCloser> owner(
-            workbook_new_opt(tempName.constData(), &options));
-        if (!owner)
-            return QStringLiteral("不能创建工作簿");
-        lxw_workbook *workbook = owner.get();
-        const QByteArray name = sheetName(m_heading.reportName).toUtf8();
-        lxw_worksheet *sheet = workbook_add_worksheet(workbook, name.constData());
-        if (!sheet)
-            return QStringLiteral("不能创建工作表");
-        SheetWriter out(workbook, sheet);
+    state->workbook.reset(workbook_new_opt(state->tempName.constData(), &options));
+    if (!state->workbook)
+        return QStringLiteral("不能创建工作簿");
+    lxw_workbook *workbook = state->workbook.get();
+    const QByteArray name = sheetName(m_heading.reportName).toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, name.constData());
+    if (!sheet)
+        return QStringLiteral("不能创建工作表");
+    state->sheet = sheet;
+    state->out = std::make_unique<SheetWriter>(workbook, sheet);
+    SheetWriter &out = *state->out;
 
-        lxw_format *titleFormat = out.format();
-        format_set_bold(titleFormat);
-        format_set_font_size(titleFormat, 16);
-        format_set_align(titleFormat, LXW_ALIGN_CENTER);
-        format_set_align(titleFormat, LXW_ALIGN_VERTICAL_CENTER);
-        lxw_format *conditionFormat = out.format();
-        format_set_text_wrap(conditionFormat);
-        format_set_align(conditionFormat, LXW_ALIGN_LEFT);
-        format_set_align(conditionFormat, LXW_ALIGN_VERTICAL_TOP);
-        lxw_format *headFormat = out.format();
-        format_set_bold(headFormat);
-        format_set_text_wrap(headFormat);
-        format_set_align(headFormat, LXW_ALIGN_CENTER);
-        format_set_align(headFormat, LXW_ALIGN_VERTICAL_CENTER);
-        format_set_border(headFormat, LXW_BORDER_THIN);
-        format_set_bg_color(headFormat, 0xF0F0F0);
+    lxw_format *titleFormat = out.format();
+    format_set_bold(titleFormat);
+    format_set_font_size(titleFormat, 16);
+    format_set_align(titleFormat, LXW_ALIGN_CENTER);
+    format_set_align(titleFormat, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_format *conditionFormat = out.format();
+    format_set_text_wrap(conditionFormat);
+    format_set_align(conditionFormat, LXW_ALIGN_LEFT);
+    format_set_align(conditionFormat, LXW_ALIGN_VERTICAL_TOP);
+    lxw_format *headFormat = out.format();
+    format_set_bold(headFormat);
+    format_set_text_wrap(headFormat);
+    format_set_align(headFormat, LXW_ALIGN_CENTER);
+    format_set_align(headFormat, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_border(headFormat, LXW_BORDER_THIN);
+    format_set_bg_color(headFormat, 0xF0F0F0);
 
-        std::vector<ColumnPlan> plans{size_t(columns)};
-        lxw_error error = LXW_NO_ERROR;
-        int gridWidth = 0;
-        bool twoLevels = false;
-        for (int c = 0; c < columns && !error; ++c) {
-            const ReportColumn &column = m_model.column(c);
-            const bool dateTime = m_model.fieldKind(c) == db::FieldKind::DateTime;
-            const QString code =
-                ExcelNumberFormat::fromDisplayFormat(column.displayFormat, dateTime);
-            ColumnPlan &plan = plans[size_t(c)];
-            plan.cells = out.numberFormat(code);
-            plan.total = out.numberFormat(code);
-            format_set_bold(plan.total);
-            plan.typed = !column.displayFormat.isEmpty() && !column.lookup;
-            plan.showsDate = DateTimePattern(column.displayFormat).showsDate();
-            plan.pattern = NumberPattern(column.displayFormat);
-            error = worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), column.width / 8.0,
-                                         plan.cells);
-            gridWidth += column.width;
-            twoLevels = twoLevels || (m_model.twoLevelTitles() && !column.upperTitle.isEmpty());
-        }
-
-        int row = 0;
-        const int lastColumn = qMax(columns - 1, 0);
-        const QString title = m_heading.officeName + m_heading.reportName;
-        if (!error && !title.isEmpty()) {
-            worksheet_set_row(sheet, lxw_row_t(row), 27, nullptr);
-            error = out.merged(row, 0, row, lastColumn, title, titleFormat);
-            ++row;
-        }
-        const QString condition = m_heading.condition.trimmed();
-        if (!error && !condition.isEmpty()) {
-            const int lines = wrappedLines(condition, qMax(gridWidth, 64));
-            worksheet_set_row(sheet, lxw_row_t(row), 15.0 * qMin(lines, 20), nullptr);
-            error = out.merged(row, 0, row, lastColumn, condition, conditionFormat);
-            ++row;
-        }
-        const int firstHeadRow = row;
-        // Upper titles first, then the lower row: the sheet takes its rows in order, and a title
-        // of one level spans both rows.
-        for (int c = 0; c < columns && !error; ++c) {
-            const ReportColumn &column = m_model.column(c);
-            if (!twoLevels || column.upperTitle.isEmpty()) {
-                error = out.text(row, c, twoLevels ? column.lowerTitle : column.title, headFormat);
-                continue;
-            }
-            const auto [first, count] = m_model.upperTitleSpan(c);
-            if (first == c)
-                error = out.merged(row, c, row, c + count - 1, column.upperTitle, headFormat);
-        }
-        if (twoLevels) {
-            ++row;
-            for (int c = 0; c < columns && !error; ++c) {
-                const ReportColumn &column = m_model.column(c);
-                error = column.upperTitle.isEmpty()
-                            ? out.merged(row - 1, c, row, c, column.lowerTitle, headFormat)
-                            : out.text(row, c, column.lowerTitle, headFormat);
-            }
-        }
-        const int lastHeadRow = row++;
-
-        const int rows = m_model.rowCount();
-        for (int r = 0; r < rows && !error; ++r, ++row) {
-            for (int c = 0; c < columns && !error; ++c) {
-                const QVariant value = m_model.cellValue(r, c);
-                if (!value.isValid() || value.isNull())
-                    continue;
-                const ReportColumn &column = m_model.column(c);
-                const ColumnPlan &plan = plans[size_t(c)];
-                if (plan.typed) {
-                    if (const std::optional<double> number = sheetNumber(value, plan))
-                        error = out.number(row, c, *number, plan.cells);
-                    else
-                        error = out.text(row, c, m_model.data(m_model.index(r, c)).toString(),
-                                         plan.cells);
-                } else if (column.lookup) {
-                    error =
-                        out.text(row, c, m_model.data(m_model.index(r, c)).toString(), plan.cells);
-                } else {
-                    error = out.text(row, c, DisplayFormat::plain(value), plan.cells);
-                }
-            }
-        }
-        for (int c = 0; c < columns && !error; ++c) {
-            const QVariant total = m_model.footerValue(c);
-            if (!total.isValid())
-                continue;
-            const ReportColumn &column = m_model.column(c);
-            const ColumnPlan &plan = plans[size_t(c)];
-            // A sum in a formatted column stays a number that shows as the footer does.
-            const std::optional<double> number =
-                column.footer == ReportColumn::Footer::Sum && plan.typed ? sheetNumber(total, plan)
-                                                                         : std::nullopt;
-            error = number ? out.number(row, c, *number, plan.total)
-                           : out.text(row, c, m_model.footerText(c), plan.total);
-        }
-        if (error)
-            return errorText(error);
-
-        // Paper as the printout has it: its orientation rule and margins, the titles on every
-        // page, as wide as the paper.
-        worksheet_freeze_panes(sheet, lxw_row_t(lastHeadRow + 1), 0);
-        if (columns > 0)
-            worksheet_repeat_rows(sheet, lxw_row_t(firstHeadRow), lxw_row_t(lastHeadRow));
-        if (gridWidth >= kLandscapeWidth)
-            worksheet_set_landscape(sheet);
-        else
-            worksheet_set_portrait(sheet);
-        worksheet_set_paper(sheet, kPaperA4);
-        worksheet_set_margins(sheet, kMargin, kMargin, kMargin, kMargin);
-        worksheet_fit_to_pages(sheet, 1, 0);
-        worksheet_set_footer(sheet, "&R第&P页   共&N页");
-        errno = 0;
-        closeError = workbook_close(owner.release());
+    std::vector<ColumnPlan> &plans = state->plans;
+    plans.resize(size_t(columns));
+    lxw_error error = LXW_NO_ERROR;
+    bool twoLevels = false;
+    for (int c = 0; c < columns && !error; ++c) {
+        const ReportColumn &column = m_model.column(c);
+        const bool dateTime = m_model.fieldKind(c) == db::FieldKind::DateTime;
+        const QString code = ExcelNumberFormat::fromDisplayFormat(column.displayFormat, dateTime);
+        ColumnPlan &plan = plans[size_t(c)];
+        plan.cells = out.numberFormat(code);
+        plan.total = out.numberFormat(code);
+        format_set_bold(plan.total);
+        plan.typed = !column.displayFormat.isEmpty() && !column.lookup;
+        plan.showsDate = DateTimePattern(column.displayFormat).showsDate();
+        plan.pattern = NumberPattern(column.displayFormat);
+        error =
+            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), column.width / 8.0, plan.cells);
+        state->gridWidth += column.width;
+        twoLevels = twoLevels || (m_model.twoLevelTitles() && !column.upperTitle.isEmpty());
     }
+
+    int row = 0;
+    const int lastColumn = qMax(columns - 1, 0);
+    const QString title = m_heading.officeName + m_heading.reportName;
+    if (!error && !title.isEmpty()) {
+        worksheet_set_row(sheet, lxw_row_t(row), 27, nullptr);
+        error = out.merged(row, 0, row, lastColumn, title, titleFormat);
+        ++row;
+    }
+    const QString condition = m_heading.condition.trimmed();
+    if (!error && !condition.isEmpty()) {
+        const int lines = wrappedLines(condition, qMax(state->gridWidth, 64));
+        worksheet_set_row(sheet, lxw_row_t(row), 15.0 * qMin(lines, 20), nullptr);
+        error = out.merged(row, 0, row, lastColumn, condition, conditionFormat);
+        ++row;
+    }
+    state->firstHeadRow = row;
+    // Upper titles first, then the lower row: the sheet takes its rows in order, and a title
+    // of one level spans both rows.
+    for (int c = 0; c < columns && !error; ++c) {
+        const ReportColumn &column = m_model.column(c);
+        if (!twoLevels || column.upperTitle.isEmpty()) {
+            error = out.text(row, c, twoLevels ? column.lowerTitle : column.title, headFormat);
+            continue;
+        }
+        const auto [first, count] = m_model.upperTitleSpan(c);
+        if (first == c)
+            error = out.merged(row, c, row, c + count - 1, column.upperTitle, headFormat);
+    }
+    if (twoLevels) {
+        ++row;
+        for (int c = 0; c < columns && !error; ++c) {
+            const ReportColumn &column = m_model.column(c);
+            error = column.upperTitle.isEmpty()
+                        ? out.merged(row - 1, c, row, c, column.lowerTitle, headFormat)
+                        : out.text(row, c, column.lowerTitle, headFormat);
+        }
+    }
+    if (error)
+        return errorText(error);
+    state->lastHeadRow = row++;
+    state->row = row;
+    m_state = std::move(state);
+    return QString();
+}
+
+int ReportExcelExport::writeRows(int count)
+{
+    if (!m_state)
+        return 0;
+    State &st = *m_state;
+    SheetWriter &out = *st.out;
+    const int columns = m_model.columnCount();
+    const int end = std::min(m_model.rowCount(), st.record + std::max(1, count));
+    lxw_error error = LXW_NO_ERROR;
+    for (; st.record < end && !error; ++st.record, ++st.row) {
+        const int r = st.record;
+        for (int c = 0; c < columns && !error; ++c) {
+            const QVariant value = m_model.cellValue(r, c);
+            if (!value.isValid() || value.isNull())
+                continue;
+            const ReportColumn &column = m_model.column(c);
+            const ColumnPlan &plan = st.plans[size_t(c)];
+            if (plan.typed) {
+                if (const std::optional<double> number = sheetNumber(value, plan))
+                    error = out.number(st.row, c, *number, plan.cells);
+                else
+                    error = out.text(st.row, c, m_model.data(m_model.index(r, c)).toString(),
+                                     plan.cells);
+            } else if (column.lookup) {
+                error =
+                    out.text(st.row, c, m_model.data(m_model.index(r, c)).toString(), plan.cells);
+            } else {
+                error = out.text(st.row, c, DisplayFormat::plain(value), plan.cells);
+            }
+        }
+    }
+    if (error) {
+        m_error = errorText(error);
+        abort();
+        return 0;
+    }
+    return st.record;
+}
+
+QString ReportExcelExport::finish()
+{
+    if (!m_state)
+        return m_error.isEmpty() ? QStringLiteral("没有开始写工作簿") : m_error;
+    std::unique_ptr<State> state = std::move(m_state);
+    State &st = *state;
+    SheetWriter &out = *st.out;
+    lxw_worksheet *sheet = st.sheet;
+    const int columns = m_model.columnCount();
+    lxw_error error = LXW_NO_ERROR;
+    for (int c = 0; c < columns && !error; ++c) {
+        const QVariant total = m_model.footerValue(c);
+        if (!total.isValid())
+            continue;
+        const ReportColumn &column = m_model.column(c);
+        const ColumnPlan &plan = st.plans[size_t(c)];
+        // A sum in a formatted column stays a number that shows as the footer does.
+        const std::optional<double> number =
+            column.footer == ReportColumn::Footer::Sum && plan.typed ? sheetNumber(total, plan)
+                                                                     : std::nullopt;
+        error = number ? out.number(st.row, c, *number, plan.total)
+                       : out.text(st.row, c, m_model.footerText(c), plan.total);
+    }
+    if (error)
+        return errorText(error);
+
+    // Paper as the printout has it: its orientation rule and margins, the titles on every
+    // page, as wide as the paper.
+    worksheet_freeze_panes(sheet, lxw_row_t(st.lastHeadRow + 1), 0);
+    if (columns > 0)
+        worksheet_repeat_rows(sheet, lxw_row_t(st.firstHeadRow), lxw_row_t(st.lastHeadRow));
+    if (st.gridWidth >= kLandscapeWidth)
+        worksheet_set_landscape(sheet);
+    else
+        worksheet_set_portrait(sheet);
+    worksheet_set_paper(sheet, kPaperA4);
+    worksheet_set_margins(sheet, kMargin, kMargin, kMargin, kMargin);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_set_footer(sheet, "&R第&P页   共&N页");
+    errno = 0;
+    const lxw_error closeError = workbook_close(st.workbook.release());
     // The library's text names only the zip step; the system's says why. The library's own
     // clean-up may clear errno, so a full disk is also recognised by its free space.
     if (closeError) {
         int cause = errno;
-        if (!cause && QStorageInfo(target.absolutePath()).bytesAvailable() == 0)
+        if (!cause && QStorageInfo(st.target.absolutePath()).bytesAvailable() == 0)
             cause = ENOSPC;
         return cause ? errorText(closeError) + QStringLiteral("（") +
                            QString::fromLocal8Bit(std::strerror(cause)) + QStringLiteral("）")
                      : errorText(closeError);
     }
-    QFile::setPermissions(temp.fileName(), permissionsFor(fileName));
-    if (std::rename(tempName.constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    QFile::setPermissions(st.temp->fileName(), permissionsFor(st.fileName));
+    if (std::rename(st.tempName.constData(),
+                    QFile::encodeName(st.target.absoluteFilePath()).constData()) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     return QString();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 namespace tavi {
 
@@ -24,22 +25,38 @@ public:
         QString condition;
     };
 
-    explicit ReportExcelExport(const ReportGridModel &model, Heading heading = {})
-        : m_model(model), m_heading(std::move(heading))
-    {}
+    explicit ReportExcelExport(const ReportGridModel &model, Heading heading = {});
+    ~ReportExcelExport();
 
     /// Writes the workbook to `fileName`; an existing file is replaced only once the whole
     /// workbook is written, and a failure leaves no file behind. Returns the reason of a
     /// failure, empty on success. The grid's current row does not move.
-    QString writeGrid(const QString &fileName) const;
+    QString writeGrid(const QString &fileName);
+
+    /// The same in steps, so a window can show progress and stop between them: starts the
+    /// workbook for `fileName` (the reason of a failure, empty on success)…
+    QString begin(const QString &fileName);
+    /// …writes up to `count` more records and returns how many are written (0 after a failure,
+    /// whose reason `finish` returns)…
+    int writeRows(int count);
+    /// …and writes the totals and puts the file in place (the reason of a failure, or empty).
+    QString finish();
+    /// Stops a workbook begun: no file is left behind and an existing one stays as it was.
+    void abort();
+    /// The records a whole workbook holds.
+    int rowCount() const;
 
     /// A sheet name the spreadsheet accepts for a report: at most 31 characters, none of
     /// []:*?/\, no apostrophe at either end, never empty.
     static QString sheetName(const QString &reportName);
 
 private:
+    struct State;
+
     const ReportGridModel &m_model;
     Heading m_heading;
+    std::unique_ptr<State> m_state;
+    QString m_error;
 };
 
 }  // namespace tavi

@@ -1,0 +1,350 @@
+#include "ReportOutputs.h"
+
+#include "ShowReportFrm.h"
+#include "TemplateDesignFrm.h"
+#include "TemplatePreview.h"
+#include "services/Clock.h"
+#include "services/Messages.h"
+#include "services/Session.h"
+#include "services/UiPlatform.h"
+#include "services/report/ExportFileName.h"
+#include "services/report/ReportExcelExport.h"
+#include "services/report/ReportGridModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+
+namespace tavi {
+
+namespace {
+
+// Rows of the workbook written in one step between two looks at the clock.
+constexpr int kExcelStep = 200;
+
+}  // namespace
+
+// A PDF being painted a page at a time, beside its final name.
+struct ReportOutputs::Pdf
+{
+    explicit Pdf(const ReportGridModel &model, GridPrintLayout::Texts texts)
+        : layout(model, std::move(texts))
+    {}
+
+    GridPrintLayout layout;
+    QPrinter printer{QPrinter::HighResolution};
+    QPainter painter;
+    QString part;
+    int pages = 0;
+    int next = 0;
+};
+
+ReportOutputs::ReportOutputs(TfrmReportShow &window) : QObject(&window), m_window(window)
+{
+    connect(&m_work, &SlicedWork::progressed, this, [this](int done, int total) {
+        const int percent = total > 0 ? int(qint64(done) * 100 / total) : 100;
+        Q_EMIT progressed(QStringLiteral("正在%1…已完成 %2%").arg(m_what).arg(percent));
+    });
+}
+
+ReportOutputs::~ReportOutputs()
+{
+    // The painter and the workbook go before the files they write to are removed.
+    if (m_pdf && m_pdf->painter.isActive())
+        m_pdf->painter.end();
+    if (m_pdf)
+        QFile::remove(m_pdf->part);
+}
+
+void ReportOutputs::printGrid(bool preview)
+{
+    const ReportDefinition &def = m_window.definition();
+    // A selection list has no toolbar, so its keys print nothing either.
+    if (def.type() == ReportType::InformationSelection || isWriting())
+        return;
+    if (def.type() == ReportType::Template) {
+        if (preview) {
+            loadTemplate();
+            return;
+        }
+        if (!loadTemplate())
+            return;
+        TemplatePreview *page = m_window.templatePreview();
+        UiPlatform::PrintJob job;
+        job.title = m_window.windowTitle();
+        job.askPrinter = true;
+        job.paint = [page](QPrinter &printer) { page->printTo(printer); };
+        UiPlatform::instance().print(&m_window, job);
+        return;
+    }
+    // The preview lays its pages out on the default paper, so only the printer needs one
+    // installed.
+    if (!preview && UiPlatform::instance().printerNames().isEmpty()) {
+        MsgInfo(&m_window, QStringLiteral("请先安装打印机！"));
+        return;
+    }
+    auto layout = std::make_shared<GridPrintLayout>(*m_window.gridModel(), printTexts());
+    UiPlatform::PrintJob job;
+    job.title = m_window.windowTitle();
+    job.landscape = layout->landscape();
+    if (preview) {
+        job.paint = [layout](QPrinter &printer) { layout->paint(printer); };
+        job.pages = layout;
+        job.printOut = [this] { printGrid(false); };
+        job.exportPdf = [this] { exportToPdf(); };
+        UiPlatform::instance().preview(&m_window, job);
+        return;
+    }
+    // A long printout goes to paper only when the user has seen how long it is.
+    job.paint = [this, layout](QPrinter &printer) {
+        const int pages = layout->layOut(printer);
+        if (pages > GridPrintLayout::kPagesToConfirm &&
+            !MsgAsk(&m_window, QStringLiteral("共%1页，确定打印？").arg(pages)))
+            return;
+        layout->paint(printer);
+    };
+    UiPlatform::instance().print(&m_window, job);
+}
+
+ReportTemplate::Variables ReportOutputs::templateVariables() const
+{
+    return {session().SysInfo.OfficeName, m_window.conditionText(), session().SysInfo.UserName};
+}
+
+GridPrintLayout::Texts ReportOutputs::printTexts() const
+{
+    return {session().SysInfo.OfficeName + m_window.windowTitle(), m_window.conditionText(),
+            session().SysInfo.UserName, Clock::now()};
+}
+
+bool ReportOutputs::loadTemplate()
+{
+    const QString name = m_window.definition().mxReportName;
+    const QString folder = ReportTemplate::folder(session().SysInfo.AppPath);
+    QString text;
+    QString error;
+    if (!ReportTemplate::read(folder, name, &text, &error)) {
+        MsgInfo(&m_window, error);
+        return false;
+    }
+    const QString html =
+        ReportTemplate::render(text, *m_window.gridModel(), templateVariables(), &error);
+    if (!error.isEmpty()) {
+        MsgInfo(&m_window,
+                QStringLiteral("报表模板文件") + name + QStringLiteral("有错误：") + error);
+        return false;
+    }
+    const QStringList refused = m_window.templatePreview()->setHtml(html, folder);
+    if (!refused.isEmpty())
+        MsgInfo(&m_window,
+                QStringLiteral("报表模板引用的这些文件没有显示：\n") + refused.join(u'\n'));
+    return true;
+}
+
+void ReportOutputs::designTemplate()
+{
+    const ReportDefinition &def = m_window.definition();
+    if (def.type() != ReportType::Template)
+        return;
+    const QString folder = ReportTemplate::folder(session().SysInfo.AppPath);
+    QString text;
+    QString error;
+    if (!ReportTemplate::read(folder, def.mxReportName, &text, &error)) {
+        MsgInfo(&m_window, error);
+        return;
+    }
+    TfrmTemplateDesign designer(folder, def.mxReportName, text, *m_window.gridModel(),
+                                templateVariables(), &m_window);
+    if (UiPlatform::instance().execModal(designer) == QDialog::Accepted)
+        loadTemplate();
+}
+
+void ReportOutputs::saveTemplatePdf()
+{
+    QString fileName = UiPlatform::instance().saveFileName(
+        &m_window, QStringLiteral("保存为PDF"), m_window.windowTitle() + QStringLiteral(".pdf"),
+        QStringLiteral("PDF文件(*.pdf)"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".pdf");
+    if (QFileInfo::exists(fileName) &&
+        !MsgAsk(&m_window, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    m_window.templatePreview()->printTo(printer);
+    if (printer.printerState() == QPrinter::Error || !QFileInfo::exists(fileName))
+        MsgInfo(&m_window, QStringLiteral("信息导出失败!"));
+}
+
+QString ReportOutputs::askExportFile(const QString &caption, const QString &suffix,
+                                     const QString &filter, const QString &oldSuffix)
+{
+    const QString typed = UiPlatform::instance().saveFileName(
+        &m_window, caption, ExportFileName::proposal(m_window.windowTitle(), suffix), filter);
+    if (typed.isEmpty())
+        return QString();
+    const QString fileName = ExportFileName::withSuffix(typed, suffix, oldSuffix);
+    if (QFileInfo::exists(fileName) &&
+        !MsgAsk(&m_window, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
+        return QString();
+    return fileName;
+}
+
+void ReportOutputs::startWriting(int total, SlicedWork::Step step, const QString &what)
+{
+    m_what = what;
+    Q_EMIT writingChanged(true);
+    m_work.start(total, std::move(step));
+}
+
+void ReportOutputs::cancel()
+{
+    m_work.cancel();
+}
+
+void ReportOutputs::exportToPdf()
+{
+    const ReportDefinition &def = m_window.definition();
+    if (def.type() == ReportType::InformationSelection || isWriting())
+        return;
+    if (def.type() == ReportType::Template) {
+        if (loadTemplate())
+            saveTemplatePdf();
+        return;
+    }
+    const QString fileName = askExportFile(QStringLiteral("导出PDF"), QStringLiteral("pdf"),
+                                           QStringLiteral("PDF文件(*.pdf)"));
+    if (fileName.isEmpty())
+        return;
+    m_fileName = fileName;
+    m_pdf = std::make_unique<Pdf>(*m_window.gridModel(), printTexts());
+    Pdf &pdf = *m_pdf;
+    // Written beside the target first, so a failure or a cancel leaves an older file as it was.
+    pdf.part = fileName + QStringLiteral(".part");
+    pdf.printer.setOutputFormat(QPrinter::PdfFormat);
+    pdf.printer.setOutputFileName(pdf.part);
+    pdf.printer.setDocName(m_window.windowTitle());
+    pdf.printer.setPageOrientation(pdf.layout.landscape() ? QPageLayout::Landscape
+                                                          : QPageLayout::Portrait);
+    pdf.pages = pdf.layout.layOut(pdf.printer);
+    if (!pdf.painter.begin(&pdf.printer)) {
+        m_pdf.reset();
+        QFile::remove(fileName + QStringLiteral(".part"));
+        MsgInfo(&m_window, QStringLiteral("信息导出失败!"));
+        return;
+    }
+    const double unit = pdf.printer.resolution() / 96.0;
+    pdf.painter.scale(unit, unit);
+    connect(&m_work, &SlicedWork::finished, this, &ReportOutputs::pdfEnded,
+            Qt::SingleShotConnection);
+    startWriting(
+        pdf.pages,
+        [&pdf] {
+            if (pdf.next > 0 && !pdf.printer.newPage())
+                return -1;
+            pdf.layout.paintPage(pdf.painter, pdf.next);
+            return ++pdf.next;
+        },
+        QStringLiteral("导出PDF"));
+}
+
+void ReportOutputs::pdfEnded(SlicedWork::Outcome outcome)
+{
+    std::unique_ptr<Pdf> pdf = std::move(m_pdf);
+    pdf->painter.end();
+    Q_EMIT writingChanged(false);
+    const QString fileName = m_fileName;
+    const bool written =
+        outcome == SlicedWork::Outcome::Done && pdf->printer.printerState() != QPrinter::Error &&
+        QFileInfo::exists(pdf->part) && (!QFileInfo::exists(fileName) || QFile::remove(fileName)) &&
+        QFile::rename(pdf->part, fileName);
+    if (!written)
+        QFile::remove(pdf->part);
+    if (outcome == SlicedWork::Outcome::Cancelled) {
+        Q_EMIT cancelled(QStringLiteral("导出已取消，没有写入文件"));
+        return;
+    }
+    if (!written) {
+        MsgInfo(&m_window, QStringLiteral("信息导出失败!"));
+        return;
+    }
+    ExportFileName::remember(fileName);
+    MsgInfo(&m_window, QStringLiteral("数据已输出至") + fileName);
+}
+
+void ReportOutputs::exportToExcel()
+{
+    if (m_window.definition().type() == ReportType::InformationSelection || isWriting())
+        return;
+    // The workbook is xlsx whatever was typed, and the name says so.
+    const QString fileName =
+        askExportFile(QStringLiteral("导出Excel"), QStringLiteral("xlsx"),
+                      QStringLiteral("Excel文件(*.xlsx)"), QStringLiteral("xls"));
+    if (fileName.isEmpty())
+        return;
+    m_fileName = fileName;
+    m_excel = std::make_unique<ReportExcelExport>(
+        *m_window.gridModel(),
+        ReportExcelExport::Heading{session().SysInfo.OfficeName, m_window.windowTitle(),
+                                   m_window.conditionText()});
+    const QString error = m_excel->begin(fileName);
+    if (!error.isEmpty()) {
+        m_excel.reset();
+        MsgInfo(&m_window, QStringLiteral("信息导出失败!\n") + error);
+        return;
+    }
+    ReportExcelExport *excel = m_excel.get();
+    connect(&m_work, &SlicedWork::finished, this, &ReportOutputs::excelEnded,
+            Qt::SingleShotConnection);
+    startWriting(
+        excel->rowCount(),
+        [excel] {
+            const int written = excel->writeRows(kExcelStep);
+            // Rows were left, so nothing written means the workbook failed.
+            return written == 0 && excel->rowCount() > 0 ? -1 : written;
+        },
+        QStringLiteral("导出Excel"));
+}
+
+void ReportOutputs::excelEnded(SlicedWork::Outcome outcome)
+{
+    std::unique_ptr<ReportExcelExport> excel = std::move(m_excel);
+    Q_EMIT writingChanged(false);
+    if (outcome == SlicedWork::Outcome::Cancelled) {
+        excel->abort();
+        Q_EMIT cancelled(QStringLiteral("导出已取消，没有写入文件"));
+        return;
+    }
+    const QString error = excel->finish();
+    if (!error.isEmpty()) {
+        MsgInfo(&m_window, QStringLiteral("信息导出失败!\n") + error);
+        return;
+    }
+    ExportFileName::remember(m_fileName);
+    offerToOpen(m_fileName);
+}
+
+void ReportOutputs::offerToOpen(const QString &fileName)
+{
+    UiPlatform &ui = UiPlatform::instance();
+    QString open;
+    switch (ui.offerToOpen(&m_window, messageText(session().MsgTitle),
+                           messageText(QStringLiteral("数据已输出至") + fileName))) {
+    case UiPlatform::OpenChoice::File:
+        open = fileName;
+        break;
+    case UiPlatform::OpenChoice::Folder:
+        open = QFileInfo(fileName).absolutePath();
+        break;
+    case UiPlatform::OpenChoice::None:
+        return;
+    }
+    if (!ui.openPath(open))
+        MsgInfo(&m_window, QStringLiteral("没有可以打开“%1”的程序").arg(open));
+}
+
+}  // namespace tavi

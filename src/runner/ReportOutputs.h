@@ -1,0 +1,80 @@
+#pragma once
+
+#include "services/SlicedWork.h"
+#include "services/report/ReportTemplate.h"
+#include "ui/GridPrintLayout.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace tavi {
+
+class ReportExcelExport;
+class TfrmReportShow;
+
+/// What the runner makes of its grid besides showing it: the printout and its preview, the PDF
+/// and Excel files, and a template report's page. The long ones (PDF, Excel) are written a slice
+/// at a time between the window's events, with progress and a cancel; meanwhile the grid stays
+/// as it is.
+class ReportOutputs : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ReportOutputs(TfrmReportShow &window);
+    ~ReportOutputs() override;
+
+    /// "打印F8" (at once, on the current printer) and "预览F9" of the grid.
+    void printGrid(bool preview);
+    /// Renders the template into the window's embedded page; a missing or broken template is
+    /// reported and the page stays as it was.
+    bool loadTemplate();
+    /// The template designer on the report's template file.
+    void designTemplate();
+    /// Asks for a file and writes the grid into a workbook there.
+    void exportToExcel();
+    /// Asks for a file and writes there what the printout prints (a template report: its page).
+    void exportToPdf();
+    /// The template report's page saved as PDF.
+    void saveTemplatePdf();
+
+    /// True while a file is being written.
+    bool isWriting() const { return m_work.isRunning(); }
+    /// Stops the file being written; nothing is left where it was to go.
+    void cancel();
+    /// Milliseconds the file has been written for.
+    qint64 elapsed() const { return m_work.elapsed(); }
+
+    /// The texts around a printed grid: office and report name, condition, operator, time.
+    GridPrintLayout::Texts printTexts() const;
+    ReportTemplate::Variables templateVariables() const;
+
+Q_SIGNALS:
+    /// A file started or stopped being written.
+    void writingChanged(bool writing);
+    /// How far the file is, in words.
+    void progressed(const QString &text);
+    /// The writing was cancelled, in words.
+    void cancelled(const QString &text);
+
+private:
+    /// The file an export writes: the dated proposal, `suffix` added (or put in place of
+    /// `oldSuffix`), an existing file replaced only on yes. Empty when the user declines.
+    QString askExportFile(const QString &caption, const QString &suffix, const QString &filter,
+                          const QString &oldSuffix = QString());
+    void startWriting(int total, SlicedWork::Step step, const QString &what);
+    void excelEnded(SlicedWork::Outcome outcome);
+    void pdfEnded(SlicedWork::Outcome outcome);
+    void offerToOpen(const QString &fileName);
+
+    TfrmReportShow &m_window;
+    SlicedWork m_work;
+    QString m_what;
+    QString m_fileName;
+    std::unique_ptr<ReportExcelExport> m_excel;
+    struct Pdf;
+    std::unique_ptr<Pdf> m_pdf;
+};
+
+}  // namespace tavi
