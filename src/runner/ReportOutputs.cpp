@@ -25,16 +25,17 @@ constexpr int kExcelStep = 200;
 
 }  // namespace
 
-// A PDF being painted a page at a time, beside its final name.
-struct ReportOutputs::Pdf
+// A printout being painted a page at a time: on a printer, or into a PDF beside its final name.
+struct ReportOutputs::Paper
 {
-    explicit Pdf(const ReportGridModel &model, GridPrintLayout::Texts texts)
+    explicit Paper(const ReportGridModel &model, GridPrintLayout::Texts texts)
         : layout(model, std::move(texts))
     {}
 
     GridPrintLayout layout;
-    QPrinter printer{QPrinter::HighResolution};
+    UiPlatform::PrinterHandle printer{nullptr, nullptr};
     QPainter painter;
+    // The PDF being written; empty on a printer.
     QString part;
     int pages = 0;
     int next = 0;
@@ -50,11 +51,14 @@ ReportOutputs::ReportOutputs(TfrmReportShow &window) : QObject(&window), m_windo
 
 ReportOutputs::~ReportOutputs()
 {
-    // The painter and the workbook go before the files they write to are removed.
-    if (m_pdf && m_pdf->painter.isActive())
-        m_pdf->painter.end();
-    if (m_pdf)
-        QFile::remove(m_pdf->part);
+    // The painter goes before the file it writes to is removed.
+    if (m_paper && m_paper->painter.isActive()) {
+        if (m_paper->part.isEmpty())
+            m_paper->printer->abort();
+        m_paper->painter.end();
+    }
+    if (m_paper && !m_paper->part.isEmpty())
+        QFile::remove(m_paper->part);
 }
 
 void ReportOutputs::printGrid(bool preview)
@@ -96,15 +100,17 @@ void ReportOutputs::printGrid(bool preview)
         UiPlatform::instance().preview(&m_window, job);
         return;
     }
+    job.paint = [layout](QPrinter &printer) { layout->paint(printer); };
+    auto paper = std::make_unique<Paper>(*m_window.gridModel(), printTexts());
+    paper->printer = UiPlatform::instance().openPrinter(&m_window, job);
+    if (!paper->printer)
+        return;
+    paper->pages = paper->layout.layOut(*paper->printer);
     // A long printout goes to paper only when the user has seen how long it is.
-    job.paint = [this, layout](QPrinter &printer) {
-        const int pages = layout->layOut(printer);
-        if (pages > GridPrintLayout::kPagesToConfirm &&
-            !MsgAsk(&m_window, QStringLiteral("共%1页，确定打印？").arg(pages)))
-            return;
-        layout->paint(printer);
-    };
-    UiPlatform::instance().print(&m_window, job);
+    if (paper->pages > GridPrintLayout::kPagesToConfirm &&
+        !MsgAsk(&m_window, QStringLiteral("共%1页，确定打印？").arg(paper->pages)))
+        return;
+    startPaper(std::move(paper), QStringLiteral("打印"));
 }
 
 ReportTemplate::Variables ReportOutputs::templateVariables() const
@@ -221,49 +227,72 @@ void ReportOutputs::exportToPdf()
     if (fileName.isEmpty())
         return;
     m_fileName = fileName;
-    m_pdf = std::make_unique<Pdf>(*m_window.gridModel(), printTexts());
-    Pdf &pdf = *m_pdf;
+    auto paper = std::make_unique<Paper>(*m_window.gridModel(), printTexts());
     // Written beside the target first, so a failure or a cancel leaves an older file as it was.
-    pdf.part = fileName + QStringLiteral(".part");
-    pdf.printer.setOutputFormat(QPrinter::PdfFormat);
-    pdf.printer.setOutputFileName(pdf.part);
-    pdf.printer.setDocName(m_window.windowTitle());
-    pdf.printer.setPageOrientation(pdf.layout.landscape() ? QPageLayout::Landscape
-                                                          : QPageLayout::Portrait);
-    pdf.pages = pdf.layout.layOut(pdf.printer);
-    if (!pdf.painter.begin(&pdf.printer)) {
-        m_pdf.reset();
-        QFile::remove(fileName + QStringLiteral(".part"));
-        MsgInfo(&m_window, QStringLiteral("信息导出失败!"));
-        return;
-    }
-    const double unit = pdf.printer.resolution() / 96.0;
-    pdf.painter.scale(unit, unit);
-    connect(&m_work, &SlicedWork::finished, this, &ReportOutputs::pdfEnded,
-            Qt::SingleShotConnection);
-    startWriting(
-        pdf.pages,
-        [&pdf] {
-            if (pdf.next > 0 && !pdf.printer.newPage())
-                return -1;
-            pdf.layout.paintPage(pdf.painter, pdf.next);
-            return ++pdf.next;
-        },
-        QStringLiteral("导出PDF"));
+    paper->part = fileName + QStringLiteral(".part");
+    paper->printer = UiPlatform::PrinterHandle(new QPrinter(QPrinter::HighResolution),
+                                               [](QPrinter *p) { delete p; });
+    QPrinter &printer = *paper->printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(paper->part);
+    printer.setDocName(m_window.windowTitle());
+    printer.setPageOrientation(paper->layout.landscape() ? QPageLayout::Landscape
+                                                         : QPageLayout::Portrait);
+    paper->pages = paper->layout.layOut(printer);
+    startPaper(std::move(paper), QStringLiteral("导出PDF"));
 }
 
-void ReportOutputs::pdfEnded(SlicedWork::Outcome outcome)
+void ReportOutputs::startPaper(std::unique_ptr<Paper> paper, const QString &what)
 {
-    std::unique_ptr<Pdf> pdf = std::move(m_pdf);
-    pdf->painter.end();
+    if (!paper->painter.begin(paper->printer.get())) {
+        if (!paper->part.isEmpty())
+            QFile::remove(paper->part);
+        MsgInfo(&m_window, paper->part.isEmpty()
+                               ? QStringLiteral("打印失败，打印机没有接受这份打印。")
+                               : QStringLiteral("信息导出失败!"));
+        return;
+    }
+    m_paper = std::move(paper);
+    Paper &p = *m_paper;
+    const double unit = p.printer->resolution() / 96.0;
+    p.painter.scale(unit, unit);
+    connect(&m_work, &SlicedWork::finished, this, &ReportOutputs::paperEnded,
+            Qt::SingleShotConnection);
+    startWriting(
+        p.pages,
+        [&p] {
+            if (p.next > 0 && !p.printer->newPage())
+                return -1;
+            p.layout.paintPage(p.painter, p.next);
+            return ++p.next;
+        },
+        what);
+}
+
+void ReportOutputs::paperEnded(SlicedWork::Outcome outcome)
+{
+    std::unique_ptr<Paper> paper = std::move(m_paper);
+    const bool toPrinter = paper->part.isEmpty();
+    if (toPrinter && outcome != SlicedWork::Outcome::Done)
+        paper->printer->abort();
+    paper->painter.end();
     Q_EMIT writingChanged(false);
+    if (toPrinter) {
+        if (outcome == SlicedWork::Outcome::Cancelled)
+            Q_EMIT cancelled(QStringLiteral("打印已取消"));
+        else if (outcome == SlicedWork::Outcome::Failed ||
+                 paper->printer->printerState() == QPrinter::Error)
+            MsgInfo(&m_window, QStringLiteral("打印失败，打印机没有接受这份打印。"));
+        return;
+    }
     const QString fileName = m_fileName;
-    const bool written =
-        outcome == SlicedWork::Outcome::Done && pdf->printer.printerState() != QPrinter::Error &&
-        QFileInfo::exists(pdf->part) && (!QFileInfo::exists(fileName) || QFile::remove(fileName)) &&
-        QFile::rename(pdf->part, fileName);
+    const bool written = outcome == SlicedWork::Outcome::Done &&
+                         paper->printer->printerState() != QPrinter::Error &&
+                         QFileInfo::exists(paper->part) &&
+                         (!QFileInfo::exists(fileName) || QFile::remove(fileName)) &&
+                         QFile::rename(paper->part, fileName);
     if (!written)
-        QFile::remove(pdf->part);
+        QFile::remove(paper->part);
     if (outcome == SlicedWork::Outcome::Cancelled) {
         Q_EMIT cancelled(QStringLiteral("导出已取消，没有写入文件"));
         return;

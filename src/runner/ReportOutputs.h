@@ -14,9 +14,9 @@ class ReportExcelExport;
 class TfrmReportShow;
 
 /// What the runner makes of its grid besides showing it: the printout and its preview, the PDF
-/// and Excel files, and a template report's page. The long ones (PDF, Excel) are written a slice
-/// at a time between the window's events, with progress and a cancel; meanwhile the grid stays
-/// as it is.
+/// and Excel files, and a template report's page. The long ones (the printout, PDF, Excel) are
+/// written a slice at a time between the window's events, with progress and a cancel;
+/// meanwhile the grid stays as it is.
 class ReportOutputs : public QObject
 {
     Q_OBJECT
@@ -39,7 +39,7 @@ public:
     /// The template report's page saved as PDF.
     void saveTemplatePdf();
 
-    /// True while a file is being written.
+    /// True while a printout or a file is being written.
     bool isWriting() const { return m_work.isRunning(); }
     /// Stops the file being written; nothing is left where it was to go.
     void cancel();
@@ -65,7 +65,9 @@ private:
                           const QString &oldSuffix = QString());
     void startWriting(int total, SlicedWork::Step step, const QString &what);
     void excelEnded(SlicedWork::Outcome outcome);
-    void pdfEnded(SlicedWork::Outcome outcome);
+    struct Paper;
+    void startPaper(std::unique_ptr<Paper> paper, const QString &what);
+    void paperEnded(SlicedWork::Outcome outcome);
     void offerToOpen(const QString &fileName);
 
     TfrmReportShow &m_window;
@@ -73,8 +75,7 @@ private:
     QString m_what;
     QString m_fileName;
     std::unique_ptr<ReportExcelExport> m_excel;
-    struct Pdf;
-    std::unique_ptr<Pdf> m_pdf;
+    std::unique_ptr<Paper> m_paper;
 };
 
 }  // namespace tavi

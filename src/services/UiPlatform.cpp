@@ -37,6 +37,7 @@ public:
     }
     QStringList printerNames() override { return {}; }
     bool print(QWidget *, const PrintJob &) override { return false; }
+    PrinterHandle openPrinter(QWidget *, const PrintJob &) override { return {nullptr, nullptr}; }
     void preview(QWidget *, const PrintJob &) override {}
     int execModal(QDialog &) override { return 0; }
 };

@@ -54,6 +54,9 @@ public:
         std::function<void()> exportPdf = {};
     };
 
+    /// A printer with the means to delete it, so code without the printing module can hold one.
+    using PrinterHandle = std::unique_ptr<QPrinter, void (*)(QPrinter *)>;
+
     virtual ~UiPlatform() = default;
 
     /// Shows a message with an OK button.
@@ -78,6 +81,10 @@ public:
     /// Prints on the current printer, at once unless the job asks for the print dialog; false
     /// when nothing was printed.
     virtual bool print(QWidget *owner, const PrintJob &job) = 0;
+    /// The current printer, set up with the job's title and orientation (after the print dialog
+    /// when the job asks), for a caller that paints the printout a page at a time; null when
+    /// there is none or the user declined. The printout is sent when the printer goes.
+    virtual PrinterHandle openPrinter(QWidget *owner, const PrintJob &job) = 0;
     /// Shows the preview window of a printout, from which the user may print or save a PDF.
     virtual void preview(QWidget *owner, const PrintJob &job) = 0;
     /// Shows a dialog modally and returns its result code.

@@ -128,18 +128,26 @@ QStringList QtUiPlatform::printerNames()
 
 bool QtUiPlatform::print(QWidget *owner, const PrintJob &job)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!printer.isValid())
+    const PrinterHandle printer = openPrinter(owner, job);
+    if (!printer)
         return false;
-    printer.setDocName(job.title);
-    printer.setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    job.paint(*printer);
+    return printer->printerState() != QPrinter::Error;
+}
+
+UiPlatform::PrinterHandle QtUiPlatform::openPrinter(QWidget *owner, const PrintJob &job)
+{
+    PrinterHandle printer(new QPrinter(QPrinter::HighResolution), [](QPrinter *p) { delete p; });
+    if (!printer->isValid())
+        return {nullptr, nullptr};
+    printer->setDocName(job.title);
+    printer->setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (job.askPrinter) {
-        QPrintDialog dialog(&printer, ownerOrActive(owner));
+        QPrintDialog dialog(printer.get(), ownerOrActive(owner));
         if (dialog.exec() != QDialog::Accepted)
-            return false;
+            return {nullptr, nullptr};
     }
-    job.paint(printer);
-    return printer.printerState() != QPrinter::Error;
+    return printer;
 }
 
 void QtUiPlatform::preview(QWidget *owner, const PrintJob &job)

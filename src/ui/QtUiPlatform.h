@@ -20,6 +20,7 @@ public:
                          const QString &filter) override;
     QStringList printerNames() override;
     bool print(QWidget *owner, const PrintJob &job) override;
+    PrinterHandle openPrinter(QWidget *owner, const PrintJob &job) override;
     void preview(QWidget *owner, const PrintJob &job) override;
     int execModal(QDialog &dialog) override;
 

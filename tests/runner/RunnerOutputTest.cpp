@@ -105,6 +105,15 @@ protected:
         p.landscape = size.captured(1).toDouble() > size.captured(2).toDouble();
         return p;
     }
+    // What the last printer opened received.
+    Printout printed() const
+    {
+        Printout p{ui.lastPrintout()};
+        const QString info = tool(QStringLiteral("pdfinfo"), {p.file});
+        p.pages =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+        return p;
+    }
     // Presses a key of the window and renders what it sends to the preview.
     Printout previewOf(TfrmReportShow &w, const QString &name)
     {
@@ -342,14 +351,12 @@ TEST_F(RunnerOutputTest, PrintingNeedsAPrinterAndGoesToItWithoutADialog)
     press(*list, Qt::Key_F9);
     list->reject();
 
-    int pages = 0;
-    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
-        EXPECT_EQ(job.title, w->windowTitle());
-        pages = render(job, QStringLiteral("printed.pdf")).pages;
-    });
+    ui.expectPrinter();
     press(*w, Qt::Key_F8);
+    settle(*w);
     ui.verify();
-    EXPECT_GE(pages, 1);
+    EXPECT_GE(printed().pages, 1);
+    EXPECT_TRUE(printed().page(1).contains(w->windowTitle()));
 }
 
 // 导出PDF writes what 打印F8 prints, under the name typed with ".pdf" added, and replaces a file
@@ -449,31 +456,43 @@ TEST_F(RunnerOutputTest, ALongPrintoutIsConfirmedWithItsPageCount)
         {}, {"序号"});
     auto w = open(id);
     ASSERT_EQ(w->resultSet().recordCount(), 2500);
-    int pages = -1;
-    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
-        ui.expectQuestion(QStringLiteral("页，确定打印？"), false);
-        pages = render(job, QStringLiteral("refused.pdf")).pages;
-    });
+    ui.expectPrinter().expectQuestion(QStringLiteral("页，确定打印？"), false);
     press(*w, Qt::Key_F8);
+    settle(*w);
     ui.verify();
-    EXPECT_EQ(pages, 0) << "nothing printed";
+    EXPECT_FALSE(QFileInfo::exists(ui.lastPrintout())) << "nothing printed";
 
-    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
-        ui.expectQuestion(QStringLiteral("确定打印？"), true);
-        pages = render(job, QStringLiteral("long.pdf")).pages;
-    });
+    ui.expectPrinter().expectQuestion(QStringLiteral("确定打印？"), true);
+    press(*w, Qt::Key_F8);
+    ASSERT_TRUE(w->isWriting()) << "the pages go to the printer between the window's events";
+    settle(*w);
+    ui.verify();
+    EXPECT_GT(printed().pages, 50);
+
+    // Declined in the print dialog: nothing is asked or printed.
+    ui.expectPrinter(false);
     press(*w, Qt::Key_F8);
     ui.verify();
-    EXPECT_GT(pages, 50);
+    EXPECT_FALSE(w->isWriting());
+
+    // Esc stops a printout under way; the window stays.
+    ui.expectPrinter().expectQuestion(QStringLiteral("确定打印？"), true);
+    press(*w, Qt::Key_F8);
+    ui.verify();
+    ASSERT_TRUE(w->isWriting());
+    w->reject();
+    settle(*w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblRun"))->text(),
+              QStringLiteral("打印已取消"));
 
     // A short one is printed without a question.
     auto shortOne = open(QStringLiteral("客人住宿明细"));
-    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
-        pages = render(job, QStringLiteral("short.pdf")).pages;
-    });
+    ui.expectPrinter();
     press(*shortOne, Qt::Key_F8);
+    settle(*shortOne);
     ui.verify();
-    EXPECT_GE(pages, 1);
+    EXPECT_GE(printed().pages, 1);
 }
 
 TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIsMissing)

@@ -1,6 +1,10 @@
 #include "ScriptedUiPlatform.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
 
 namespace tavi::test {
 
@@ -54,6 +58,12 @@ ScriptedUiPlatform &ScriptedUiPlatform::expectPrint(std::function<void(const Pri
     return *this;
 }
 
+ScriptedUiPlatform &ScriptedUiPlatform::expectPrinter(bool accept)
+{
+    m_steps.push_back({Kind::Printer, {}, Icon::None, accept, {}, {}, {}, {}});
+    return *this;
+}
+
 ScriptedUiPlatform &ScriptedUiPlatform::expectPreview(std::function<void(const PrintJob &)> script)
 {
     Step step{Kind::Preview, {}, Icon::None, false, {}, {}, {}, {}};
@@ -91,6 +101,8 @@ QString ScriptedUiPlatform::kindName(Kind kind)
         return QStringLiteral("save-file dialog");
     case Kind::Print:
         return QStringLiteral("printout");
+    case Kind::Printer:
+        return QStringLiteral("printer");
     case Kind::Preview:
         return QStringLiteral("preview");
     case Kind::Modal:
@@ -175,6 +187,24 @@ bool ScriptedUiPlatform::print(QWidget *, const PrintJob &job)
     if (step.printScript)
         step.printScript(job);
     return true;
+}
+
+UiPlatform::PrinterHandle ScriptedUiPlatform::openPrinter(QWidget *, const PrintJob &job)
+{
+    Step step;
+    m_lastPrintout.clear();
+    if (!take(Kind::Printer, job.title, &step) || !step.answer)
+        return {nullptr, nullptr};
+    m_lastPrintout = QDir::temp().filePath(QStringLiteral("tavi-printout-%1-%2.pdf")
+                                               .arg(QCoreApplication::applicationPid())
+                                               .arg(++m_printouts));
+    QFile::remove(m_lastPrintout);
+    PrinterHandle printer(new QPrinter(QPrinter::HighResolution), [](QPrinter *p) { delete p; });
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(m_lastPrintout);
+    printer->setDocName(job.title);
+    printer->setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return printer;
 }
 
 void ScriptedUiPlatform::preview(QWidget *, const PrintJob &job)

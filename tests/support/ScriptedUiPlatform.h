@@ -36,6 +36,9 @@ public:
     /// Expects a printout sent to the printer (or shown in the preview); the script receives it.
     ScriptedUiPlatform &expectPrint(std::function<void(const PrintJob &)> script);
     ScriptedUiPlatform &expectPreview(std::function<void(const PrintJob &)> script);
+    /// Expects the printer opened for a printout painted a page at a time; it writes a PDF
+    /// file, named by `lastPrintout` (empty when `accept` is false: the user declined).
+    ScriptedUiPlatform &expectPrinter(bool accept = true);
     /// Expects a modal dialog; the script acts inside it and returns its result code.
     ScriptedUiPlatform &expectModal(std::function<int(QDialog &)> script);
 
@@ -45,6 +48,8 @@ public:
     const QString &lastFilter() const { return m_lastFilter; }
     /// The name the last save dialog proposed.
     const QString &lastProposal() const { return m_lastProposal; }
+    /// The file the last printer opened wrote its printout to.
+    const QString &lastPrintout() const { return m_lastPrintout; }
     /// Paths handed to the desktop to open, in order.
     const QStringList &opened() const { return m_opened; }
     /// Fails the test for expectations that were never met, and forgets them.
@@ -60,6 +65,7 @@ public:
                          const QString &filter) override;
     QStringList printerNames() override { return m_printers; }
     bool print(QWidget *owner, const PrintJob &job) override;
+    PrinterHandle openPrinter(QWidget *owner, const PrintJob &job) override;
     void preview(QWidget *owner, const PrintJob &job) override;
     int execModal(QDialog &dialog) override;
 
@@ -72,6 +78,7 @@ private:
         OpenFile,
         SaveFile,
         Print,
+        Printer,
         Preview,
         Modal
     };
@@ -95,6 +102,8 @@ private:
     QString m_lastFilter;
     QString m_lastProposal;
     QStringList m_opened;
+    QString m_lastPrintout;
+    int m_printouts = 0;
 };
 
 }  // namespace tavi::test
