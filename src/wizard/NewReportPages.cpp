@@ -117,6 +117,7 @@ QWidget *TfrmNewReport::buildReportPage()
     m_params = new QTreeWidget(page);
     m_params->setObjectName(QStringLiteral("lsvCS"));
     ParamList::setUp(m_params);
+    ParamList::showWholeRows(m_params, kParamRows);
     m_paramUp = smallButton(QStringLiteral("↑"), "btnCSUp", QStringLiteral("向上移动"), page);
     m_paramDown = smallButton(QStringLiteral("↓"), "btnCSDown", QStringLiteral("向下移动"), page);
     auto *add =
@@ -218,9 +219,21 @@ QWidget *TfrmNewReport::checkListPage(const char *name, const QString &text, QLi
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(choice, page));
     row->addWidget(box, 1);
+    const QByteArray prefix = QByteArray(name).mid(2);
+    auto *all = smallButton(QStringLiteral("全选(&A)"), QByteArray("btnAll" + prefix).constData(),
+                            QStringLiteral("选中全部字段"), page);
+    auto *none =
+        smallButton(QStringLiteral("全不选(&D)"), QByteArray("btnNone" + prefix).constData(),
+                    QStringLiteral("去掉全部选中"), page);
+    connect(all, &QPushButton::clicked, this, [this] { tickAll(true); });
+    connect(none, &QPushButton::clicked, this, [this] { tickAll(false); });
+    auto *top = new QHBoxLayout;
+    top->addWidget(caption(text, page), 1);
+    top->addWidget(all);
+    top->addWidget(none);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(text, page));
+    layout->addLayout(top);
     layout->addWidget(list, 1);
     layout->addLayout(row);
     return page;
@@ -335,13 +348,16 @@ QWidget *TfrmNewReport::buildEditFieldGridPage()
     delegate->setLimit(4, 250);
     delegate->setLimit(5, 250);
     m_editFieldGrid->setItemDelegate(delegate);
-    m_editFieldGrid->setColumnWidth(0, 66);
-    m_editFieldGrid->setColumnWidth(1, 64);
+    m_editFieldGrid->setColumnWidth(0, 70);
+    m_editFieldGrid->setColumnWidth(1, 70);
     m_editFieldGrid->setColumnWidth(2, 76);
-    for (int c = 3; c <= 5; ++c)
-        m_editFieldGrid->setColumnWidth(c, 58);
-    m_editFieldGrid->setColumnWidth(6, 54);
-    m_editFieldGrid->setColumnWidth(7, 54);
+    // The texts the dialog fills share what the window has to spare, and grow with it.
+    for (int c = 3; c <= 5; ++c) {
+        m_editFieldGrid->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+        m_editFieldGrid->setColumnWidth(c, 100);
+    }
+    m_editFieldGrid->setColumnWidth(6, 56);
+    m_editFieldGrid->setColumnWidth(7, 56);
 
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("pmEditField"));
