@@ -135,6 +135,7 @@ bool TfrmNewReport::open(const WizardRequest &request, QString *error)
     typeChanged();
     if (m_isNew) {
         m_pageStates[PageReport] = pageState(PageReport);
+        loadSchema();
         return true;
     }
 
@@ -145,6 +146,7 @@ bool TfrmNewReport::open(const WizardRequest &request, QString *error)
         return false;
     }
     loadDefinition();
+    loadSchema();
     return true;
 }
 
@@ -287,6 +289,13 @@ void TfrmNewReport::testStatement(bool loud, std::function<void()> then)
 {
     if (isTesting() || !session().dm)
         return;
+    if (m_readingSchema) {
+        m_testQueued = true;
+        m_queuedLoud = loud;
+        m_afterTest = std::move(then);
+        setTestButtonsEnabled(false);
+        return;
+    }
     QStringList unassigned;
     const QString sql =
         WizardRules::testStatementText(m_sql->toPlainText(), ParamList::placeholders(m_params),
@@ -301,6 +310,7 @@ void TfrmNewReport::testStatement(bool loud, std::function<void()> then)
     setTestButtonsEnabled(false);
     m_testState->clear();
     Session *s = &session();
+    m_readingSchema = false;
     m_testQuery->start([this, s, sql] { m_pendingTest = StatementTest::run(*s, sql); });
     m_testTicker.start();
 }
@@ -318,13 +328,72 @@ void TfrmNewReport::setTestButtonsEnabled(bool enabled)
 
 bool TfrmNewReport::isTesting() const
 {
-    return m_testQuery && m_testQuery->isRunning();
+    return m_testQueued || (m_testQuery && m_testQuery->isRunning() && !m_readingSchema);
 }
 
 void TfrmNewReport::cancelTest()
 {
-    if (isTesting())
+    if (m_testQueued) {
+        m_testQueued = false;
+        m_afterTest = {};
+        setTestButtonsEnabled(true);
+        m_testState->setText(QStringLiteral("测试已取消"));
+        Q_EMIT testFinished();
+    } else if (isTesting()) {
         m_testQuery->cancel();
+    }
+}
+
+void TfrmNewReport::loadSchema()
+{
+    if (!session().dm)
+        return;
+    if (m_testQuery && m_testQuery->isRunning()) {
+        m_schemaWanted = true;
+        return;
+    }
+    m_schemaWanted = false;
+    if (!m_testQuery) {
+        m_testQuery = std::make_unique<BackgroundQuery>(session().dm->adoConn);
+        connect(m_testQuery.get(), &BackgroundQuery::finished, this, &TfrmNewReport::testEnded);
+    }
+    m_readingSchema = true;
+    db::Connection *connection = &session().dm->adoConn;
+    const int dbType = session().SysInfo.DbType;
+    m_testQuery->start(
+        [this, connection, dbType] { m_pendingSchema = HostSchema::read(*connection, dbType); });
+}
+
+void TfrmNewReport::schemaEnded()
+{
+    m_readingSchema = false;
+    m_schema->clear();
+    if (!m_testQuery->error().isEmpty()) {
+        // Writing the statement goes on without the list; the reason is shown in its place.
+        auto *item = new QTreeWidgetItem(m_schema, {QStringLiteral("（没有读到表）")});
+        item->setToolTip(0, m_testQuery->error());
+    }
+    for (const SchemaTable &t : std::exchange(m_pendingSchema, {})) {
+        auto *table = new QTreeWidgetItem(m_schema, {t.shownName()});
+        table->setData(0, Qt::UserRole, t.statementName());
+        for (const QString &c : t.columns)
+            new QTreeWidgetItem(table, {c});
+    }
+    if (m_testQueued) {
+        m_testQueued = false;
+        setTestButtonsEnabled(true);
+        testStatement(m_queuedLoud, std::exchange(m_afterTest, {}));
+    }
+}
+
+void TfrmNewReport::insertSchemaName(QTreeWidgetItem *item)
+{
+    // The line telling that no table was read inserts nothing.
+    if (!item || (!item->parent() && item->data(0, Qt::UserRole).isNull()))
+        return;
+    m_sql->insertPlainText(item->parent() ? HostSchema::quotedName(item->text(0))
+                                          : item->data(0, Qt::UserRole).toString());
+    m_sql->setFocus();
 }
 
 void TfrmNewReport::showTestProgress()
@@ -339,6 +408,10 @@ void TfrmNewReport::showTestProgress()
 
 void TfrmNewReport::testEnded()
 {
+    if (m_readingSchema) {
+        schemaEnded();
+        return;
+    }
     m_testTicker.stop();
     m_stopTest->hide();
     m_testState->clear();
@@ -346,6 +419,8 @@ void TfrmNewReport::testEnded()
     std::function<void()> then = std::exchange(m_afterTest, {});
     if (m_testQuery->wasCancelled()) {
         m_testState->setText(QStringLiteral("测试已取消"));
+        if (m_schemaWanted)
+            loadSchema();
         Q_EMIT testFinished();
         return;
     }
@@ -365,6 +440,8 @@ void TfrmNewReport::testEnded()
     }
     if (then)
         then();
+    if (m_schemaWanted)
+        loadSchema();
     Q_EMIT testFinished();
 }
 

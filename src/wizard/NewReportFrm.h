@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/HostSchema.h"
 #include "services/report/ReportDefinition.h"
 #include "services/report/StatementTest.h"
 #include "ui/BaseFrm.h"
@@ -22,6 +23,7 @@ class QRadioButton;
 class QStackedWidget;
 class QTableWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tavi {
 
@@ -121,6 +123,10 @@ private:
     /// must have passed the test that ran just before, unless `withTest` is false.
     bool checkPage(Page page, bool withTest = true);
     void testEnded();
+    /// Reads the database's tables and columns on the worker, after a running test.
+    void loadSchema();
+    void schemaEnded();
+    void insertSchemaName(QTreeWidgetItem *item);
     /// The placeholders the last test took out that no parameter has, as a sentence; empty
     /// when there are none.
     QString missingParameters() const;
@@ -171,6 +177,12 @@ private:
     // The test on the worker writes only m_pendingTest; the window takes it when it ends.
     std::unique_ptr<BackgroundQuery> m_testQuery;
     StatementTest m_pendingTest;
+    // The schema is read on the same worker; a test asked for meanwhile waits for it.
+    bool m_readingSchema = false;
+    bool m_schemaWanted = false;
+    bool m_testQueued = false;
+    bool m_queuedLoud = false;
+    QList<SchemaTable> m_pendingSchema;
     QStringList m_pendingUnassigned;
     QStringList m_unassigned;
     bool m_loudTest = false;
@@ -197,6 +209,7 @@ private:
     QPushButton *m_paramUp = nullptr;
     QPushButton *m_paramDown = nullptr;
     QPlainTextEdit *m_sql = nullptr;
+    QTreeWidget *m_schema = nullptr;
     QTableWidget *m_preview = nullptr;
     QLabel *m_previewNote = nullptr;
     QCheckBox *m_options[4] = {};

@@ -3,6 +3,7 @@
 #include "InputLimit.h"
 #include "NewReportFrm.h"
 #include "ParamList.h"
+#include "SqlHighlighter.h"
 #include "WizardGridDelegate.h"
 
 #include <QButtonGroup>
@@ -159,12 +160,24 @@ QWidget *TfrmNewReport::buildReportPage()
     previewLayout->setSpacing(1);
     previewLayout->addWidget(m_previewNote);
     previewLayout->addWidget(m_preview, 1);
+    new SqlHighlighter(m_sql->document());
     auto *split = new QSplitter(Qt::Vertical, page);
     split->addWidget(m_sql);
     split->addWidget(previewBox);
     split->setSizes({70, 50});
+    // The database's tables and columns beside the statement; a double click inserts one.
+    m_schema = new QTreeWidget(page);
+    m_schema->setObjectName(QStringLiteral("tvSchema"));
+    m_schema->setHeaderLabel(QStringLiteral("表和字段（双击插入）"));
+    m_schema->setToolTip(QStringLiteral("双击表名或字段名，插入到语句的光标处"));
+    auto *sideBySide = new QSplitter(Qt::Horizontal, page);
+    sideBySide->addWidget(split);
+    sideBySide->addWidget(m_schema);
+    sideBySide->setStretchFactor(0, 3);
+    sideBySide->setStretchFactor(1, 1);
+    sideBySide->setSizes({330, 110});
     auto *sqlRow = new QHBoxLayout;
-    sqlRow->addWidget(split, 1);
+    sqlRow->addWidget(sideBySide, 1);
     auto *testColumn = new QVBoxLayout;
     testColumn->addWidget(test);
     testColumn->addStretch(1);
@@ -205,6 +218,7 @@ QWidget *TfrmNewReport::buildReportPage()
     connect(m_params, &QTreeWidget::currentItemChanged, this,
             &TfrmNewReport::paramSelectionChanged);
     connect(test, &QPushButton::clicked, this, [this] { testStatement(true); });
+    connect(m_schema, &QTreeWidget::itemDoubleClicked, this, &TfrmNewReport::insertSchemaName);
     paramSelectionChanged();
     return page;
 }

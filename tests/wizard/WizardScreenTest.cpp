@@ -1,7 +1,11 @@
 #include "WizardFixture.h"
+#include "wizard/SqlHighlighter.h"
 #include "wizard/WizardGridDelegate.h"
 
 #include <QHeaderView>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace tavi::test {
 namespace {
@@ -163,6 +167,70 @@ TEST_F(WizardScreen, TheParameterListShowsWholeRows)
         EXPECT_EQ(list->viewport()->height(), TfrmNewReport::kParamRows * rowHeight)
             << size.width();
     }
+}
+
+TEST_F(WizardScreen, TheStatementBoxListsTheTablesAndColumnsToInsertByDoubleClick)
+{
+    auto w = openNew();
+    auto *schema = child<QTreeWidget>(*w, "tvSchema");
+    ASSERT_TRUE(QTest::qWaitFor([schema] { return schema->topLevelItemCount() > 0; }, 30000));
+    const QList<QTreeWidgetItem *> bills =
+        schema->findItems(QStringLiteral("账单"), Qt::MatchExactly);
+    ASSERT_EQ(bills.size(), 1);
+    QTreeWidgetItem *amount = nullptr;
+    for (int i = 0; i < bills[0]->childCount(); ++i) {
+        if (bills[0]->child(i)->text(0) == QStringLiteral("金额"))
+            amount = bills[0]->child(i);
+    }
+    ASSERT_NE(amount, nullptr);
+    auto *sql = child<QPlainTextEdit>(*w, "mmoSql");
+    sql->setPlainText(QStringLiteral("select  from "));
+    QTextCursor at = sql->textCursor();
+    at.setPosition(7);
+    sql->setTextCursor(at);
+    Q_EMIT schema->itemDoubleClicked(amount, 0);
+    sql->moveCursor(QTextCursor::End);
+    Q_EMIT schema->itemDoubleClicked(bills[0], 0);
+    EXPECT_EQ(sql->toPlainText(), QStringLiteral("select 金额 from 账单"));
+
+    // A test asked for while the list is read waits for it and then runs.
+    w->testStatement(false);
+    settle(*w);
+    EXPECT_TRUE(w->SqlTestPassed());
+}
+
+// Each role's colour where the text has it; a literal and a comment run on over line breaks.
+TEST(SqlHighlighter, ColoursKeywordsLiteralsCommentsAndPlaceholdersAcrossLines)
+{
+    QTextDocument doc(QStringLiteral("select 'a\nb{1}' from [x y] /* c\nd */ where n=12 {2} -- e"));
+    SqlHighlighter highlighter(&doc);
+    highlighter.rehighlight();
+    const auto colourAt = [&doc](int position) {
+        const QTextBlock block = doc.findBlock(position);
+        for (const QTextLayout::FormatRange &r : block.layout()->formats()) {
+            const int offset = position - block.position();
+            if (offset >= r.start && offset < r.start + r.length)
+                return r.format.foreground().color();
+        }
+        return QColor();
+    };
+    const QString text = doc.toPlainText();
+    const auto colourOf = [&](const char *part) {
+        return colourAt(int(text.indexOf(QString::fromUtf8(part))));
+    };
+    using Role = SqlHighlighter::Role;
+    const auto colour = [](Role role) { return SqlHighlighter::format(role).foreground().color(); };
+    EXPECT_EQ(colourOf("select"), colour(Role::Keyword));
+    EXPECT_EQ(colourOf("'a"), colour(Role::Literal));
+    EXPECT_EQ(colourOf("b{1}"), colour(Role::Literal)) << "the literal goes on on line two";
+    EXPECT_EQ(colourOf("from"), colour(Role::Keyword));
+    EXPECT_EQ(colourOf("[x y]"), colour(Role::Name));
+    EXPECT_EQ(colourOf("d */"), colour(Role::Comment));
+    EXPECT_EQ(colourOf("where"), colour(Role::Keyword));
+    EXPECT_EQ(colourOf("12"), colour(Role::Number));
+    EXPECT_EQ(colourOf("{2}"), colour(Role::Placeholder));
+    EXPECT_EQ(colourOf("-- e"), colour(Role::Comment));
+    EXPECT_FALSE(colourOf("n=").isValid());
 }
 
 }  // namespace
