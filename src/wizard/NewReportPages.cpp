@@ -206,8 +206,8 @@ QWidget *TfrmNewReport::buildReportPage()
     grid->addLayout(sqlRow, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("扩展参数："), page), 4, 0);
     grid->addLayout(optionRow, 4, 1);
-    grid->setRowStretch(2, 2);
-    grid->setRowStretch(3, 3);
+    // The parameter list shows whole rows; the statement takes what the window has to spare.
+    grid->setRowStretch(3, 1);
 
     connect(add, &QPushButton::clicked, this, &TfrmNewReport::addParam);
     connect(edit, &QPushButton::clicked, this, &TfrmNewReport::editParam);
