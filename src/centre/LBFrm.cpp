@@ -129,12 +129,19 @@ void TfrmLB::openForm(bool newCategory)
 void TfrmLB::btnDelClick()
 {
     const int row = m_grid->currentRow();
-    if (row < 0 || row >= m_categories.size() ||
-        !MsgAsk(this, QStringLiteral("您确定要删除该记录吗？")))
+    if (row < 0 || row >= m_categories.size())
+        return;
+    const ReportCategory &category = m_categories[row];
+    QString question = QStringLiteral("您确定要删除类别“%1”吗？").arg(category.name);
+    // Its reports stay, but the operator should know they lose their tab.
+    if (const qsizetype held = ReportStore(session()).reports(category.id).size(); held > 0)
+        question += QStringLiteral("\n类别中的%1个报表将不再有自己的页签，仍可在“全部报表”中找到。")
+                        .arg(held);
+    if (!MsgAsk(this, question))
         return;
     QString error;
-    if (!ReportStore(session()).removeCategory(m_categories[row].id, &error)) {
-        MsgWarning(this, error);
+    if (!ReportStore(session()).removeCategory(category.id, &error)) {
+        MsgError(this, QStringLiteral("删除类别时出错，类别没有删除。"), error);
         return;
     }
     // The centre drops the tab of a deleted category too; its reports stay under 全部报表.

@@ -79,20 +79,20 @@ void TfrmLB_Add::btnOKClick()
 {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        MsgInfo(this, QStringLiteral("名称不能为空"));
+        MsgWarning(this, QStringLiteral("名称不能为空"));
         m_name->setFocus();
         return;
     }
     const QString order = m_orderId->text().trimmed();
     if (order.isEmpty()) {
-        MsgInfo(this, QStringLiteral("排序ID不能为空"));
+        MsgWarning(this, QStringLiteral("排序ID不能为空"));
         m_orderId->setFocus();
         return;
     }
     bool isNumber = false;
     const int orderId = order.toInt(&isNumber);
     if (!isNumber) {
-        MsgInfo(this, QStringLiteral("排序ID必须是整数"));
+        MsgWarning(this, QStringLiteral("排序ID必须是整数"));
         m_orderId->setFocus();
         return;
     }
@@ -100,7 +100,7 @@ void TfrmLB_Add::btnOKClick()
     // The wizard finds a category by its name: two of one name would be one.
     const int sameName = store.categoryId(name);
     if (sameName != 0 && (m_isNew || sameName != m_category.id)) {
-        MsgInfo(this, QStringLiteral("类别[") + name + QStringLiteral("]已经存在"));
+        MsgWarning(this, QStringLiteral("类别[") + name + QStringLiteral("]已经存在"));
         m_name->setFocus();
         return;
     }
@@ -109,7 +109,7 @@ void TfrmLB_Add::btnOKClick()
     const bool stored = m_isNew ? store.addCategory(name, orderId, &id, &error)
                                 : store.updateCategory({id, name, orderId}, &error);
     if (!stored) {
-        MsgWarning(this, error);
+        MsgError(this, QStringLiteral("类别没有保存。"), error);
         return;
     }
     m_storedId = id;

@@ -4,11 +4,12 @@
 #include "services/Messages.h"
 #include "services/Session.h"
 #include "services/UiPlatform.h"
-#include "services/report/ParameterMemory.h"
+#include "services/report/OperatorMemory.h"
 #include "services/report/ReportPackage.h"
 #include "services/report/ReportPackageSummary.h"
 #include "services/report/ReportStore.h"
 #include "ui/WindowRegistry.h"
+#include "ui/WindowSize.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,10 +33,8 @@ namespace {
 const QString kCaption = QStringLiteral("报表中心");
 const QString kChooseCategory = QStringLiteral("请选选择类别");
 const QString kPackageFilter = QStringLiteral("报表文件(*.QVP)");
-// The centre keeps the operator's last tab beside the last parameter values; no report has
-// the id 0.
-constexpr int kCentreMemory = 0;
-const QString kTabMemory = QStringLiteral("{tab}");
+const QString kTabMemory = QStringLiteral("tab");
+const QString kSizeMemory = QStringLiteral("centreSize");
 
 }  // namespace
 
@@ -43,7 +42,10 @@ TfrmReport::TfrmReport(QWidget *parent) : TfrmBase(parent)
 {
     setObjectName(QStringLiteral("frmReport"));
     setWindowTitle(QStringLiteral("自定义报表"));
-    setFixedSize(668, 445);
+    // Opens at its designed size; the operator may resize or maximise it, and finds it so again.
+    resize(668, 445);
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
 
     auto *left = new QVBoxLayout;
     auto *searchRow = new QHBoxLayout;
@@ -128,6 +130,8 @@ void TfrmReport::showEvent(QShowEvent *event)
 {
     if (!m_shown) {
         m_shown = true;
+        if (session().dm)
+            WindowSize::apply(this, OperatorMemory(session()).value(kSizeMemory));
         setWindowTitle(kCaption);
         session().MsgTitle = kCaption;
         buildTabs();
@@ -183,26 +187,20 @@ void TfrmReport::tabChanged()
 void TfrmReport::done(int result)
 {
     if (m_shown)
-        rememberTab();
+        rememberView();
     TfrmBase::done(result);
 }
 
 // A convenience: under another program's lock it is skipped rather than waited for.
-void TfrmReport::rememberTab()
+void TfrmReport::rememberView()
 {
-    ParameterMemory(session()).save(
-        kCentreMemory, session().SysInfo.UserName,
-        {{kTabMemory, QStringLiteral("centre"), QString::number(activeTag())}}, nullptr, false);
+    OperatorMemory(session()).setValues(
+        {{kTabMemory, QString::number(activeTag())}, {kSizeMemory, WindowSize::text(this)}});
 }
 
 int TfrmReport::rememberedTag() const
 {
-    for (const RememberedValue &v :
-         ParameterMemory(session()).load(kCentreMemory, session().SysInfo.UserName)) {
-        if (v.placeholder == kTabMemory)
-            return v.value.toInt();
-    }
-    return 0;
+    return OperatorMemory(session()).value(kTabMemory).toInt();
 }
 
 void TfrmReport::fillList(int keepReportId)
@@ -269,7 +267,7 @@ void TfrmReport::btnSetFavClick()
                               QStringLiteral("]设为常用报表吗？")))
             return;
         if (!ReportStore(session()).setFavourite(id, true, &error)) {
-            MsgWarning(this, error);
+            MsgError(this, QStringLiteral("常用报表没有设置。"), error);
             return;
         }
         m_reports[m_grid->currentRow()].favourite = true;
@@ -280,14 +278,14 @@ void TfrmReport::btnSetFavClick()
                 QStringLiteral("您确定要取消常用报表[") + report->title + QStringLiteral("]吗？")))
         return;
     if (!ReportStore(session()).setFavourite(id, false, &error))
-        MsgWarning(this, error);
+        MsgError(this, QStringLiteral("常用报表没有取消。"), error);
     fillList();
 }
 
 void TfrmReport::btnAddClick()
 {
     if (activeTag() <= 0) {
-        MsgInfo(this, kChooseCategory);
+        MsgWarning(this, kChooseCategory);
         return;
     }
     if (!WindowRegistry::wizard()) {
@@ -326,11 +324,11 @@ void TfrmReport::btnEditClick()
 void TfrmReport::btnDelClick()
 {
     const ReportDefinition *report = currentReport();
-    if (!report || !MsgAsk(this, QStringLiteral("您确定要删除该报表吗？")))
+    if (!report || !MsgAsk(this, QStringLiteral("您确定要删除报表“%1”吗？").arg(report->title)))
         return;
     QString error;
     if (!ReportStore(session()).remove(report->id, &error)) {
-        MsgWarning(this, QStringLiteral("删除报表时出错，报表没有删除：\n") + error);
+        MsgError(this, QStringLiteral("删除报表时出错，报表没有删除。"), error);
         return;
     }
     fillList(-1);
@@ -357,9 +355,8 @@ void TfrmReport::btnExportClick()
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".QVP");
     const bool replace = QFileInfo::exists(file);
-    if (replace &&
-        !MsgAsk(this, QStringLiteral("文件[") + QDir::toNativeSeparators(file) +
-                          QStringLiteral("]已存在，您需要覆盖该文件吗？")))
+    if (replace && !MsgAsk(this, QStringLiteral("文件[") + QDir::toNativeSeparators(file) +
+                                     QStringLiteral("]已存在，您需要覆盖该文件吗？")))
         return;
     // A replaced file goes only when the new one is whole.
     QString error;
@@ -367,14 +364,15 @@ void TfrmReport::btnExportClick()
         replace ? file + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid()) : file;
     QFile::remove(written);
     if (!ReportPackage::exportReport(ReportStore(session()), report->id, written, &error)) {
-        MsgWarning(this, error);
+        MsgError(this, QStringLiteral("报表没有导出。"), error);
         return;
     }
     if (replace && std::rename(QFile::encodeName(written).constData(),
                                QFile::encodeName(file).constData()) != 0) {
         QFile::remove(written);
-        MsgWarning(this, QStringLiteral("文件[") + QDir::toNativeSeparators(file) +
-                             QStringLiteral("]无法覆盖。"));
+        MsgError(this, QStringLiteral("报表没有导出。"),
+                 QStringLiteral("文件[") + QDir::toNativeSeparators(file) +
+                     QStringLiteral("]无法覆盖。"));
         return;
     }
     MsgInfo(this, QStringLiteral("导出报表数据成功"));
@@ -384,7 +382,7 @@ void TfrmReport::btnImportClick()
 {
     const int category = activeTag();
     if (category <= 0) {
-        MsgInfo(this, kChooseCategory);
+        MsgWarning(this, kChooseCategory);
         return;
     }
     const QString file = UiPlatform::instance().openFileName(this, QStringLiteral("导入报表"),
@@ -395,7 +393,7 @@ void TfrmReport::btnImportClick()
     ReportDefinitionRows rows;
     QString error;
     if (!ReportPackage::read(file, store.dbType(), &rows, &error)) {
-        MsgWarning(this, error);
+        MsgError(this, QStringLiteral("报表没有导入。"), error);
         return;
     }
     if (!MsgAsk(this, ReportPackageSummary::text(rows)))
@@ -419,7 +417,7 @@ void TfrmReport::btnImportClick()
     }
     int newId = 0;
     if (!ReportPackage::add(std::move(rows), store, category, &newId, &error, replaceId)) {
-        MsgWarning(this, error);
+        MsgError(this, QStringLiteral("报表没有导入。"), error);
         return;
     }
     fillList(newId);

@@ -55,7 +55,7 @@ private:
     void btnExportClick();
     void btnImportClick();
     void tabChanged();
-    void rememberTab();
+    void rememberView();
     int rememberedTag() const;
 
     QTabBar *m_tabs = nullptr;

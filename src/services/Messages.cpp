@@ -37,6 +37,14 @@ void MsgWarning(QWidget *owner, const QString &text)
                                    messageText(session().MsgTitle), messageText(text));
 }
 
+void MsgError(QWidget *owner, const QString &sentence, const QString &detail)
+{
+    const QString text =
+        detail.trimmed().isEmpty() ? sentence : sentence + u'\n' + detail.trimmed();
+    UiPlatform::instance().message(owner, UiPlatform::Icon::Error, messageText(session().MsgTitle),
+                                   messageText(text));
+}
+
 bool MsgAsk(QWidget *owner, const QString &text)
 {
     return UiPlatform::instance().question(owner, messageText(session().MsgTitle),

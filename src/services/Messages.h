@@ -13,6 +13,9 @@ constexpr int kMaxMessageBytes = 1023;
 void MsgInfo(QWidget *owner, const QString &text);
 /// Warning box with an OK button and the caption `MsgTitle`.
 void MsgWarning(QWidget *owner, const QString &text);
+/// Error box: a Chinese sentence saying what failed, with the database's or the system's text
+/// under it (left out when empty).
+void MsgError(QWidget *owner, const QString &sentence, const QString &detail);
 /// Yes/No question with the caption `MsgTitle`; true exactly when the answer is yes.
 bool MsgAsk(QWidget *owner, const QString &text);
 

@@ -70,7 +70,7 @@ void Tdm::ExecSql(const QString &sql)
     try {
         adoConn.execute(sql);
     } catch (const db::DbError &e) {
-        MsgInfo(nullptr, QStringLiteral("执行Sql语句时出错：%1\n%2").arg(e.message(), sql));
+        MsgError(nullptr, QStringLiteral("执行Sql语句时出错。"), e.message() + u'\n' + sql);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QUrl>
 
 namespace tavi {
@@ -27,6 +29,16 @@ QWidget *ownerOrActive(QWidget *owner)
 }
 
 }  // namespace
+
+int QtUiPlatform::captionWidth(const QString &caption)
+{
+    // Window managers draw titles in a bold font of their own, beside an icon and three buttons;
+    // a box as narrow as its text would show "报… 心".
+    QFont title = QApplication::font();
+    title.setBold(true);
+    const int text = QFontMetrics(title).horizontalAdvance(caption);
+    return text + text / 4 + 150;
+}
 
 QString QtUiPlatform::boxCaption(QWidget *owner, const QString &caption)
 {
@@ -70,6 +82,13 @@ void QtUiPlatform::configureBox(QMessageBox &box, Icon icon, const QString &capt
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    }
+    // The box sizes itself from its layout when shown: a spacer as wide as the caption needs
+    // keeps the title whole.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        grid->addItem(
+            new QSpacerItem(captionWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, grid->columnCount());
     }
 }
 

@@ -29,6 +29,9 @@ public:
     /// "报表中心" — never the program's file name that an empty caption would show.
     static QString boxCaption(QWidget *owner, const QString &caption);
 
+    /// Width a box needs so that the window manager shows its whole caption.
+    static int captionWidth(const QString &caption);
+
     /// The message box a call would show, for inspection without showing it.
     static void configureBox(QMessageBox &box, Icon icon, const QString &caption,
                              const QString &text);

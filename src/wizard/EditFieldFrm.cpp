@@ -112,7 +112,7 @@ void TfrmEditField::applyTypeRule()
 void TfrmEditField::btnOKClick()
 {
     if (m_title->text().trimmed().isEmpty()) {
-        MsgInfo(this, QStringLiteral("参数名称不能为空"));
+        MsgWarning(this, QStringLiteral("参数名称不能为空"));
         m_title->setFocus();
         return;
     }

@@ -82,7 +82,7 @@ void TfrmFun::testEnded()
     if (m_pending.passed())
         MsgInfo(this, QStringLiteral("Sql语句正确"));
     else
-        MsgInfo(this, QStringLiteral("Sql语句错误：") + m_pending.error());
+        MsgError(this, QStringLiteral("Sql语句错误，数据库不能执行这条语句："), m_pending.error());
 }
 
 void TfrmFun::done(int result)

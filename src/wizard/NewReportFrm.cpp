@@ -11,9 +11,11 @@
 #include "services/UiPlatform.h"
 #include "services/report/CommandLineValues.h"
 #include "services/report/ListValues.h"
+#include "services/report/OperatorMemory.h"
 #include "services/report/QueryComposer.h"
 #include "services/report/ReportStore.h"
 #include "services/report/WizardRules.h"
+#include "ui/WindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +42,8 @@ const QString kNone = QStringLiteral("无");
 const QString kDetail = QStringLiteral("[明细表]");
 const QString kNextCaption = QStringLiteral("下一步(&N)");
 const QString kDoneCaption = QStringLiteral("完成(&N)");
+const QString kSizeMemory = QStringLiteral("wizardSize");
+const QString kStatementFailed = QStringLiteral("Sql语句错误，数据库不能执行这条语句：");
 
 QStringList tickedItems(const QListWidget *list)
 {
@@ -65,7 +69,10 @@ TfrmNewReport::TfrmNewReport(QWidget *parent) : TfrmBase(parent)
 {
     setObjectName(QStringLiteral("frmNewReport"));
     setWindowTitle(QStringLiteral("新建报表"));
-    setFixedSize(576, 412);
+    // Opens at its designed size; the operator may resize or maximise it, and finds it so again.
+    resize(576, 412);
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
 
     m_nb = new QStackedWidget(this);
     m_nb->setObjectName(QStringLiteral("nb"));
@@ -126,8 +133,11 @@ bool TfrmNewReport::open(const WizardRequest &request, QString *error)
         m_category->addItem(c.name);
     m_category->setCurrentIndex(m_category->findText(request.categoryName));
     typeChanged();
-    if (m_isNew)
+    if (m_isNew) {
+        m_pageStates[PageReport] = pageState(PageReport);
+        loadSchema();
         return true;
+    }
 
     QString readError;
     m_stored = store.loadRows(m_reportId, &readError);
@@ -136,6 +146,7 @@ bool TfrmNewReport::open(const WizardRequest &request, QString *error)
         return false;
     }
     loadDefinition();
+    loadSchema();
     return true;
 }
 
@@ -172,6 +183,65 @@ void TfrmNewReport::loadDefinition()
         m_storedEditFields << f.field;
     refreshConditions();
     paramSelectionChanged();
+    m_pageStates[PageReport] = pageState(PageReport);
+}
+
+QString TfrmNewReport::pageState(Page page) const
+{
+    QStringList state;
+    const auto ticks = [&state](const QListWidget *list) {
+        for (int i = 0; i < list->count(); ++i)
+            state << list->item(i)->text() + QString::number(list->item(i)->checkState());
+    };
+    const auto cells = [&state](const QTableWidget *grid) {
+        for (const QStringList &row : GridCells::rows(grid))
+            state << row;
+    };
+    switch (page) {
+    case PageReport:
+        state << QString::number(reportType()) << m_title->text() << m_bh->text()
+              << m_category->currentText() << m_sql->toPlainText() << m_addReport->currentText()
+              << m_template->text();
+        for (QCheckBox *option : m_options)
+            state << QString::number(option->isChecked());
+        for (const ReportParam &p : params())
+            state << p.csValue << p.csName << p.cslx << p.csDefault << p.csList << p.csSql;
+        break;
+    case PageFields:
+        ticks(m_fields);
+        state << m_groupField->currentText();
+        break;
+    case PageFieldGrid:
+        cells(m_fieldGrid);
+        break;
+    case PageEditFields:
+        ticks(m_editFields);
+        state << m_detailReport->currentText();
+        break;
+    case PageEditFieldGrid:
+        cells(m_editFieldGrid);
+        break;
+    }
+    // Unit separators keep "ab"+"c" apart from "a"+"bc".
+    return state.join(QChar(0x1F));
+}
+
+bool TfrmNewReport::isModified() const
+{
+    for (auto it = m_pageStates.begin(); it != m_pageStates.end(); ++it) {
+        if (pageState(it.key()) != it.value())
+            return true;
+    }
+    return false;
+}
+
+void TfrmNewReport::showEvent(QShowEvent *event)
+{
+    if (!m_sized && session().dm) {
+        m_sized = true;
+        WindowSize::apply(this, OperatorMemory(session()).value(kSizeMemory));
+    }
+    TfrmBase::showEvent(event);
 }
 
 TfrmNewReport::Page TfrmNewReport::page() const
@@ -219,8 +289,18 @@ void TfrmNewReport::testStatement(bool loud, std::function<void()> then)
 {
     if (isTesting() || !session().dm)
         return;
+    if (m_readingSchema) {
+        m_testQueued = true;
+        m_queuedLoud = loud;
+        m_afterTest = std::move(then);
+        setTestButtonsEnabled(false);
+        return;
+    }
+    QStringList unassigned;
     const QString sql =
-        WizardRules::removePlaceholders(m_sql->toPlainText(), ParamList::placeholders(m_params));
+        WizardRules::testStatementText(m_sql->toPlainText(), ParamList::placeholders(m_params),
+                                       session().dm->adoConn.dialect(), &unassigned);
+    m_pendingUnassigned = unassigned;
     m_loudTest = loud;
     m_afterTest = std::move(then);
     if (!m_testQuery) {
@@ -230,6 +310,7 @@ void TfrmNewReport::testStatement(bool loud, std::function<void()> then)
     setTestButtonsEnabled(false);
     m_testState->clear();
     Session *s = &session();
+    m_readingSchema = false;
     m_testQuery->start([this, s, sql] { m_pendingTest = StatementTest::run(*s, sql); });
     m_testTicker.start();
 }
@@ -247,13 +328,72 @@ void TfrmNewReport::setTestButtonsEnabled(bool enabled)
 
 bool TfrmNewReport::isTesting() const
 {
-    return m_testQuery && m_testQuery->isRunning();
+    return m_testQueued || (m_testQuery && m_testQuery->isRunning() && !m_readingSchema);
 }
 
 void TfrmNewReport::cancelTest()
 {
-    if (isTesting())
+    if (m_testQueued) {
+        m_testQueued = false;
+        m_afterTest = {};
+        setTestButtonsEnabled(true);
+        m_testState->setText(QStringLiteral("测试已取消"));
+        Q_EMIT testFinished();
+    } else if (isTesting()) {
         m_testQuery->cancel();
+    }
+}
+
+void TfrmNewReport::loadSchema()
+{
+    if (!session().dm)
+        return;
+    if (m_testQuery && m_testQuery->isRunning()) {
+        m_schemaWanted = true;
+        return;
+    }
+    m_schemaWanted = false;
+    if (!m_testQuery) {
+        m_testQuery = std::make_unique<BackgroundQuery>(session().dm->adoConn);
+        connect(m_testQuery.get(), &BackgroundQuery::finished, this, &TfrmNewReport::testEnded);
+    }
+    m_readingSchema = true;
+    db::Connection *connection = &session().dm->adoConn;
+    const int dbType = session().SysInfo.DbType;
+    m_testQuery->start(
+        [this, connection, dbType] { m_pendingSchema = HostSchema::read(*connection, dbType); });
+}
+
+void TfrmNewReport::schemaEnded()
+{
+    m_readingSchema = false;
+    m_schema->clear();
+    if (!m_testQuery->error().isEmpty()) {
+        // Writing the statement goes on without the list; the reason is shown in its place.
+        auto *item = new QTreeWidgetItem(m_schema, {QStringLiteral("（没有读到表）")});
+        item->setToolTip(0, m_testQuery->error());
+    }
+    for (const SchemaTable &t : std::exchange(m_pendingSchema, {})) {
+        auto *table = new QTreeWidgetItem(m_schema, {t.shownName()});
+        table->setData(0, Qt::UserRole, t.statementName());
+        for (const QString &c : t.columns)
+            new QTreeWidgetItem(table, {c});
+    }
+    if (m_testQueued) {
+        m_testQueued = false;
+        setTestButtonsEnabled(true);
+        testStatement(m_queuedLoud, std::exchange(m_afterTest, {}));
+    }
+}
+
+void TfrmNewReport::insertSchemaName(QTreeWidgetItem *item)
+{
+    // The line telling that no table was read inserts nothing.
+    if (!item || (!item->parent() && item->data(0, Qt::UserRole).isNull()))
+        return;
+    m_sql->insertPlainText(item->parent() ? HostSchema::quotedName(item->text(0))
+                                          : item->data(0, Qt::UserRole).toString());
+    m_sql->setFocus();
 }
 
 void TfrmNewReport::showTestProgress()
@@ -268,6 +408,10 @@ void TfrmNewReport::showTestProgress()
 
 void TfrmNewReport::testEnded()
 {
+    if (m_readingSchema) {
+        schemaEnded();
+        return;
+    }
     m_testTicker.stop();
     m_stopTest->hide();
     m_testState->clear();
@@ -275,20 +419,41 @@ void TfrmNewReport::testEnded()
     std::function<void()> then = std::exchange(m_afterTest, {});
     if (m_testQuery->wasCancelled()) {
         m_testState->setText(QStringLiteral("测试已取消"));
+        if (m_schemaWanted)
+            loadSchema();
         Q_EMIT testFinished();
         return;
     }
     m_test = std::move(m_pendingTest);
+    m_unassigned = m_pendingUnassigned;
     showPreview();
     if (m_loudTest) {
-        if (m_test.passed())
-            MsgInfo(this, QStringLiteral("Sql语句正确"));
+        const QString missing = missingParameters();
+        if (!m_test.passed())
+            MsgError(this,
+                     missing.isEmpty() ? kStatementFailed : missing + u'\n' + kStatementFailed,
+                     m_test.error());
+        else if (!missing.isEmpty())
+            MsgWarning(this, QStringLiteral("Sql语句可以执行。\n") + missing);
         else
-            MsgInfo(this, QStringLiteral("Sql语句错误：") + m_test.error());
+            MsgInfo(this, QStringLiteral("Sql语句正确"));
     }
     if (then)
         then();
+    if (m_schemaWanted)
+        loadSchema();
     Q_EMIT testFinished();
+}
+
+QString TfrmNewReport::missingParameters() const
+{
+    if (m_unassigned.isEmpty())
+        return QString();
+    const QString list = m_unassigned.join(u'、');
+    return QStringLiteral(
+               "语句中的%1还没有对应的查询参数，测试时按不输入条件去掉了它；"
+               "请添加查询参数%1，否则报表不能运行。\n")
+        .arg(list);
 }
 
 void TfrmNewReport::done(int result)
@@ -298,6 +463,10 @@ void TfrmNewReport::done(int result)
         cancelTest();
         return;
     }
+    if (result != Accepted && isModified() && !MsgAsk(this, QStringLiteral("放弃对报表的修改吗？")))
+        return;
+    if (m_sized)
+        OperatorMemory(session()).setValues({{kSizeMemory, WindowSize::text(this)}});
     TfrmBase::done(result);
 }
 
@@ -331,7 +500,7 @@ bool TfrmNewReport::checkPage(Page page, bool withTest)
 {
     const auto refuse = [this, page](const QString &text, QWidget *focus) {
         showPage(page);
-        MsgInfo(this, text);
+        MsgWarning(this, text);
         if (focus)
             focus->setFocus();
         return false;
@@ -354,7 +523,11 @@ bool TfrmNewReport::checkPage(Page page, bool withTest)
                     .arg(twice),
                 m_params);
         if (withTest && !m_test.passed())
-            return refuse(QStringLiteral("Sql语句不正确，请确认\n") + m_test.error(), m_sql);
+            return refuse(
+                QStringLiteral("Sql语句不正确，请确认\n") + missingParameters() + m_test.error(),
+                m_sql);
+        if (withTest && !m_unassigned.isEmpty())
+            return refuse(missingParameters().trimmed(), m_params);
         return true;
     case PageFields:
         if (tickedItems(m_fields).isEmpty())
@@ -443,20 +616,24 @@ TfrmNewReport::Left TfrmNewReport::leavePage(Page page)
     switch (page) {
     case PageReport:
         buildFieldList();
+        m_pageStates[PageFields] = pageState(PageFields);
         return Left::Moved;
     case PageFields:
         if (reportType() != 1)
             m_next->setText(kDoneCaption);
         buildColumnGrid();
+        m_pageStates[PageFieldGrid] = pageState(PageFieldGrid);
         return Left::Moved;
     case PageFieldGrid:
         if (reportType() != 1)
             return save(false);
         buildEditFieldList();
+        m_pageStates[PageEditFields] = pageState(PageEditFields);
         return Left::Moved;
     case PageEditFields:
         m_next->setText(kDoneCaption);
         buildEditFieldGrid();
+        m_pageStates[PageEditFieldGrid] = pageState(PageEditFieldGrid);
         return Left::Moved;
     case PageEditFieldGrid:
         return save(true);
@@ -497,6 +674,8 @@ void TfrmNewReport::buildColumnGrid()
     ReportStore store(session());
     // A column keeps the title it had in this grid when nothing stored names one.
     const QHash<QString, QString> shownTitles = GridCells::titles(m_fieldGrid);
+    const QStringList summed =
+        WizardRules::summedColumns(m_sql->toPlainText(), session().dm->adoConn.dialect());
     QList<QStringList> rows;
     for (const QString &name : tickedItems(m_fields)) {
         QString title = store.storedFieldTitle(name);
@@ -507,7 +686,8 @@ void TfrmNewReport::buildColumnGrid()
             name,
             title,
             QString::number(store.storedFieldWidth(name)),
-            WizardRules::defaultFormat(name, column ? std::optional(column->kind) : std::nullopt),
+            WizardRules::defaultFormat(name, column ? std::optional(column->kind) : std::nullopt,
+                                       summed.contains(name, Qt::CaseInsensitive)),
             no,
             QStringLiteral("9999")};
         if (const ReportColumnDef *c = storedColumn(name)) {
@@ -649,14 +829,15 @@ TfrmNewReport::Left TfrmNewReport::save(bool withEditFields)
     const int dbType = session().SysInfo.DbType;
     const QString tooLong = WizardRules::lengthError(rows, withEditFields, dbType);
     if (!tooLong.isEmpty()) {
-        MsgInfo(this, tooLong);
+        MsgWarning(this, tooLong);
         return Left::Failed;
     }
     QString error;
     if (!ReportStore(session()).save(rows, withEditFields, &error)) {
-        MsgWarning(this, (m_isNew ? QStringLiteral("报表没有保存：\n")
-                                  : QStringLiteral("报表没有保存，原来的报表没有改变：\n")) +
-                             error);
+        MsgError(this,
+                 m_isNew ? QStringLiteral("报表没有保存。")
+                         : QStringLiteral("报表没有保存，原来的报表没有改变。"),
+                 error);
         return Left::Failed;
     }
     m_savedId = rows.report.id;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "services/HostSchema.h"
 #include "services/report/ReportDefinition.h"
 #include "services/report/StatementTest.h"
 #include "ui/BaseFrm.h"
 #include "ui/WindowRegistry.h"
 
+#include <QMap>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -21,6 +23,7 @@ class QRadioButton;
 class QStackedWidget;
 class QTableWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tavi {
 
@@ -43,6 +46,9 @@ public:
         PageEditFields,
         PageEditFieldGrid,
     };
+
+    /// Rows the parameter list shows; more scroll.
+    static constexpr int kParamRows = 5;
 
     explicit TfrmNewReport(QWidget *parent = nullptr);
     ~TfrmNewReport() override;
@@ -74,8 +80,15 @@ public:
     bool isTesting() const;
     /// Stops the running statement test.
     void cancelTest();
+    /// Whether the author changed anything since the wizard opened (pages built by the walk
+    /// count from when they were built).
+    bool isModified() const;
 
+    /// Closing without a save asks before a changed definition is thrown away.
     void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 Q_SIGNALS:
     /// A statement test has ended, cancelled or not.
@@ -103,11 +116,20 @@ private:
     int reportType() const;
     void typeChanged();
     void loadDefinition();
+    /// What the author can change on a page, as one text.
+    QString pageState(Page page) const;
 
     /// Refuses, with the reason, a page the walk may not leave; the report page's statement
     /// must have passed the test that ran just before, unless `withTest` is false.
     bool checkPage(Page page, bool withTest = true);
     void testEnded();
+    /// Reads the database's tables and columns on the worker, after a running test.
+    void loadSchema();
+    void schemaEnded();
+    void insertSchemaName(QTreeWidgetItem *item);
+    /// The placeholders the last test took out that no parameter has, as a sentence; empty
+    /// when there are none.
+    QString missingParameters() const;
     void showTestProgress();
     void setTestButtonsEnabled(bool enabled);
     /// Whether no other report has the title, after offering a free one when another has it.
@@ -149,9 +171,20 @@ private:
     ReportDefinitionRows m_stored;
     StatementTest m_test;
     int m_savedId = 0;
+    // Each page's state when it was opened or built.
+    QMap<Page, QString> m_pageStates;
+    bool m_sized = false;
     // The test on the worker writes only m_pendingTest; the window takes it when it ends.
     std::unique_ptr<BackgroundQuery> m_testQuery;
     StatementTest m_pendingTest;
+    // The schema is read on the same worker; a test asked for meanwhile waits for it.
+    bool m_readingSchema = false;
+    bool m_schemaWanted = false;
+    bool m_testQueued = false;
+    bool m_queuedLoud = false;
+    QList<SchemaTable> m_pendingSchema;
+    QStringList m_pendingUnassigned;
+    QStringList m_unassigned;
     bool m_loudTest = false;
     std::function<void()> m_afterTest;
     // True while a step that needed a fresh test carries on after it.
@@ -176,6 +209,7 @@ private:
     QPushButton *m_paramUp = nullptr;
     QPushButton *m_paramDown = nullptr;
     QPlainTextEdit *m_sql = nullptr;
+    QTreeWidget *m_schema = nullptr;
     QTableWidget *m_preview = nullptr;
     QLabel *m_previewNote = nullptr;
     QCheckBox *m_options[4] = {};

@@ -3,6 +3,7 @@
 #include "InputLimit.h"
 #include "NewReportFrm.h"
 #include "ParamList.h"
+#include "SqlHighlighter.h"
 #include "WizardGridDelegate.h"
 
 #include <QButtonGroup>
@@ -117,6 +118,7 @@ QWidget *TfrmNewReport::buildReportPage()
     m_params = new QTreeWidget(page);
     m_params->setObjectName(QStringLiteral("lsvCS"));
     ParamList::setUp(m_params);
+    ParamList::showWholeRows(m_params, kParamRows);
     m_paramUp = smallButton(QStringLiteral("↑"), "btnCSUp", QStringLiteral("向上移动"), page);
     m_paramDown = smallButton(QStringLiteral("↓"), "btnCSDown", QStringLiteral("向下移动"), page);
     auto *add =
@@ -158,12 +160,24 @@ QWidget *TfrmNewReport::buildReportPage()
     previewLayout->setSpacing(1);
     previewLayout->addWidget(m_previewNote);
     previewLayout->addWidget(m_preview, 1);
+    new SqlHighlighter(m_sql->document());
     auto *split = new QSplitter(Qt::Vertical, page);
     split->addWidget(m_sql);
     split->addWidget(previewBox);
     split->setSizes({70, 50});
+    // The database's tables and columns beside the statement; a double click inserts one.
+    m_schema = new QTreeWidget(page);
+    m_schema->setObjectName(QStringLiteral("tvSchema"));
+    m_schema->setHeaderLabel(QStringLiteral("表和字段（双击插入）"));
+    m_schema->setToolTip(QStringLiteral("双击表名或字段名，插入到语句的光标处"));
+    auto *sideBySide = new QSplitter(Qt::Horizontal, page);
+    sideBySide->addWidget(split);
+    sideBySide->addWidget(m_schema);
+    sideBySide->setStretchFactor(0, 3);
+    sideBySide->setStretchFactor(1, 1);
+    sideBySide->setSizes({330, 110});
     auto *sqlRow = new QHBoxLayout;
-    sqlRow->addWidget(split, 1);
+    sqlRow->addWidget(sideBySide, 1);
     auto *testColumn = new QVBoxLayout;
     testColumn->addWidget(test);
     testColumn->addStretch(1);
@@ -192,8 +206,8 @@ QWidget *TfrmNewReport::buildReportPage()
     grid->addLayout(sqlRow, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("扩展参数："), page), 4, 0);
     grid->addLayout(optionRow, 4, 1);
-    grid->setRowStretch(2, 2);
-    grid->setRowStretch(3, 3);
+    // The parameter list shows whole rows; the statement takes what the window has to spare.
+    grid->setRowStretch(3, 1);
 
     connect(add, &QPushButton::clicked, this, &TfrmNewReport::addParam);
     connect(edit, &QPushButton::clicked, this, &TfrmNewReport::editParam);
@@ -204,6 +218,7 @@ QWidget *TfrmNewReport::buildReportPage()
     connect(m_params, &QTreeWidget::currentItemChanged, this,
             &TfrmNewReport::paramSelectionChanged);
     connect(test, &QPushButton::clicked, this, [this] { testStatement(true); });
+    connect(m_schema, &QTreeWidget::itemDoubleClicked, this, &TfrmNewReport::insertSchemaName);
     paramSelectionChanged();
     return page;
 }
@@ -218,9 +233,21 @@ QWidget *TfrmNewReport::checkListPage(const char *name, const QString &text, QLi
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(choice, page));
     row->addWidget(box, 1);
+    const QByteArray prefix = QByteArray(name).mid(2);
+    auto *all = smallButton(QStringLiteral("全选(&A)"), QByteArray("btnAll" + prefix).constData(),
+                            QStringLiteral("选中全部字段"), page);
+    auto *none =
+        smallButton(QStringLiteral("全不选(&D)"), QByteArray("btnNone" + prefix).constData(),
+                    QStringLiteral("去掉全部选中"), page);
+    connect(all, &QPushButton::clicked, this, [this] { tickAll(true); });
+    connect(none, &QPushButton::clicked, this, [this] { tickAll(false); });
+    auto *top = new QHBoxLayout;
+    top->addWidget(caption(text, page), 1);
+    top->addWidget(all);
+    top->addWidget(none);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(text, page));
+    layout->addLayout(top);
     layout->addWidget(list, 1);
     layout->addLayout(row);
     return page;
@@ -335,13 +362,16 @@ QWidget *TfrmNewReport::buildEditFieldGridPage()
     delegate->setLimit(4, 250);
     delegate->setLimit(5, 250);
     m_editFieldGrid->setItemDelegate(delegate);
-    m_editFieldGrid->setColumnWidth(0, 66);
-    m_editFieldGrid->setColumnWidth(1, 64);
+    m_editFieldGrid->setColumnWidth(0, 70);
+    m_editFieldGrid->setColumnWidth(1, 70);
     m_editFieldGrid->setColumnWidth(2, 76);
-    for (int c = 3; c <= 5; ++c)
-        m_editFieldGrid->setColumnWidth(c, 58);
-    m_editFieldGrid->setColumnWidth(6, 54);
-    m_editFieldGrid->setColumnWidth(7, 54);
+    // The texts the dialog fills share what the window has to spare, and grow with it.
+    for (int c = 3; c <= 5; ++c) {
+        m_editFieldGrid->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+        m_editFieldGrid->setColumnWidth(c, 100);
+    }
+    m_editFieldGrid->setColumnWidth(6, 56);
+    m_editFieldGrid->setColumnWidth(7, 56);
 
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("pmEditField"));

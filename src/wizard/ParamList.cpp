@@ -24,6 +24,17 @@ void ParamList::setUp(QTreeWidget *list)
     list->setColumnHidden(Sql, true);
 }
 
+void ParamList::showWholeRows(QTreeWidget *list, int rows)
+{
+    // Measured on a row like the real ones; a scroll bar below would hide part of the last.
+    auto *probe = new QTreeWidgetItem(list, {QStringLiteral("{1}"), QStringLiteral("参数")});
+    const int rowHeight = list->sizeHintForRow(0);
+    delete probe;
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFixedHeight(list->header()->sizeHint().height() + rows * rowHeight +
+                         2 * list->frameWidth());
+}
+
 ReportParam ParamList::read(const QTreeWidgetItem *item)
 {
     ReportParam p;

@@ -26,6 +26,8 @@ public:
 
     /// Sets up the list's columns, the hidden ones included.
     static void setUp(QTreeWidget *list);
+    /// Makes the list exactly as high as its header and a number of whole rows.
+    static void showWholeRows(QTreeWidget *list, int rows);
     static ReportParam read(const QTreeWidgetItem *item);
     /// Writes name, type, default, list and SQL; the placeholder only when `withPlaceholder`.
     static void write(QTreeWidgetItem *item, const ReportParam &param, bool withPlaceholder);

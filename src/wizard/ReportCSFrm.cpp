@@ -137,7 +137,7 @@ void TfrmReportCS::fitHeight()
 void TfrmReportCS::btnOKClick()
 {
     if (m_name->text().trimmed().isEmpty()) {
-        MsgInfo(this, QStringLiteral("参数名称不能为空"));
+        MsgWarning(this, QStringLiteral("参数名称不能为空"));
         m_name->setFocus();
         return;
     }

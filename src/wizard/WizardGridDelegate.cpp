@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace tavi {
@@ -24,6 +25,15 @@ void WizardGridDelegate::setSettingButton(int column, std::function<void(int row
 void WizardGridDelegate::setLimit(int column, int limit)
 {
     m_limits[column] = limit;
+}
+
+QString WizardGridDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    // The base turns line breaks into line separators already.
+    static const QRegularExpression lineBreaks(
+        QStringLiteral("\\s*(?:\\r\\n|[\\r\\n\\x{2028}])\\s*"));
+    QString text = QStyledItemDelegate::displayText(value, locale);
+    return text.replace(lineBreaks, QStringLiteral(" | "));
 }
 
 QWidget *WizardGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,

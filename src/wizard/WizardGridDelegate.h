@@ -25,6 +25,8 @@ public:
     /// The stored length of a column's texts.
     void setLimit(int column, int limit);
 
+    /// A text of several lines (list content) shows all its lines, separated by " | ".
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;

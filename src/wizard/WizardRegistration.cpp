@@ -13,7 +13,7 @@ void registerWizardWindow()
         TfrmNewReport window;
         QString error;
         if (!window.open(request, &error)) {
-            MsgWarning(nullptr, error);
+            MsgError(nullptr, QStringLiteral("报表向导不能打开这个报表。"), error);
             return WizardOutcome{};
         }
         const int result = UiPlatform::instance().execModal(window);

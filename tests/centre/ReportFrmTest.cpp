@@ -5,6 +5,7 @@
 #include "services/db/Connection.h"
 #include "services/report/ReportPackage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,32 @@ TEST_F(Centre, ShowsTheFixedTabsThenOneTabPerCategoryAndListsByNumber)
     EXPECT_EQ(open()->activeTag(), front);
 }
 
+TEST_F(Centre, TheCentreResizesWithItsListAndTheOperatorFindsItsSizeAndTabAgain)
+{
+    auto w = open();
+    EXPECT_EQ(w->size(), QSize(668, 445));
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    auto *grid = child<QTableWidget>(*w, "DBGridEh1");
+    const QSize before = grid->size();
+    w->resize(780, 580);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->width(), before.width() + 780 - 668);
+    EXPECT_EQ(grid->height(), before.height() + 580 - 445);
+    const int front = categoryTag("前台报表");
+    ASSERT_TRUE(w->selectTag(front));
+    w->reject();
+    w = open();
+    EXPECT_EQ(w->size(), QSize(780, 580));
+    EXPECT_EQ(w->activeTag(), front) << "the size is kept beside the tab, not in its place";
+    w->reject();
+
+    // An operator without a name finds the centre as designed.
+    scoped->SysInfo.UserName.clear();
+    w = open();
+    EXPECT_EQ(w->size(), QSize(668, 445));
+    EXPECT_EQ(w->activeTag(), 0);
+}
+
 TEST_F(Centre, RunsTheCurrentReportByButtonDoubleClickAndEnter)
 {
     auto w = open();
@@ -166,18 +193,18 @@ TEST_F(Centre, DeleteRemovesEveryRowOfTheReportOrNothing)
     data.adoConn.execute(
         QStringLiteral("create trigger keep before delete on ReportList "
                        "begin select raise(abort, 'report kept'); end"));
-    ui.expectQuestion(QStringLiteral("您确定要删除该报表吗？"), true)
-        .expectMessage(QStringLiteral("report kept"));
+    ui.expectQuestion(QStringLiteral("您确定要删除报表“商品资料”吗？"), true)
+        .expectMessage(QStringLiteral("report kept"), UiPlatform::Icon::Error);
     click(*w, "btnDel");
     EXPECT_EQ(scalar(counts), before);
     EXPECT_TRUE(titles(*w).contains(QStringLiteral("商品资料")));
 
-    ui.expectQuestion(QStringLiteral("您确定要删除该报表吗？"), false);
+    ui.expectQuestion(QStringLiteral("您确定要删除报表“商品资料”吗？"), false);
     click(*w, "btnDel");
     EXPECT_EQ(scalar(counts), before);
 
     data.adoConn.execute(QStringLiteral("drop trigger keep"));
-    ui.expectQuestion(QStringLiteral("您确定要删除该报表吗？"), true);
+    ui.expectQuestion(QStringLiteral("您确定要删除报表“商品资料”吗？"), true);
     click(*w, "btnDel");
     EXPECT_EQ(scalar(counts), 0);
     EXPECT_FALSE(titles(*w).contains(QStringLiteral("商品资料")));
@@ -322,7 +349,7 @@ TEST_F(Centre, ADeletedCategoryLosesItsTabAndKeepsItsReports)
         scalar(QStringLiteral("select count(*) from ReportList where lb=%1").arg(front));
     ASSERT_GT(reports, 0);
     ASSERT_TRUE(w->selectTag(front));
-    ui.expectModal([this, front](QDialog &d) {
+    ui.expectModal([this, front, reports](QDialog &d) {
         d.show();
         auto &list = static_cast<TfrmLB &>(d);
         const int row =
@@ -330,7 +357,11 @@ TEST_F(Centre, ADeletedCategoryLosesItsTabAndKeepsItsReports)
                              [front](const ReportCategory &c) { return c.id == front; }) -
                 list.categories().begin());
         child<QTableWidget>(d, "DBGridEh1")->setCurrentCell(row, 0);
-        ui.expectQuestion(QStringLiteral("您确定要删除该记录吗？"), true);
+        // The question names the category and what its reports lose.
+        ui.expectQuestion(QStringLiteral("您确定要删除类别“前台报表”吗？\n类别中的%1个报表将不再有"
+                                         "自己的页签，仍可在“全部报表”中找到。")
+                              .arg(reports),
+                          true);
         child<QToolButton>(d, "btnDel")->click();
         return 0;
     });

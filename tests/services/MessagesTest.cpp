@@ -30,6 +30,21 @@ TEST(Messages, GoThroughThePlatformWithTheSharedCaption)
     session().MsgTitle.clear();
 }
 
+TEST(Messages, AnErrorPutsTheSentenceFirstAndTheEnginesTextUnderIt)
+{
+    test::ScriptedUiPlatform ui;
+    ui.expectMessage(QStringLiteral("报表语句有错误"), UiPlatform::Icon::Error)
+        .expectMessage(QStringLiteral("导出失败"), UiPlatform::Icon::Error);
+    MsgError(nullptr, QStringLiteral("报表语句有错误，请与管理员联系"),
+             QStringLiteral("  no such column: 金额\n"));
+    MsgError(nullptr, QStringLiteral("导出失败"), QString());
+    ui.verify();
+    ASSERT_EQ(ui.shown().size(), 2u);
+    EXPECT_EQ(ui.shown()[0].text,
+              QStringLiteral("报表语句有错误，请与管理员联系\nno such column: 金额"));
+    EXPECT_EQ(ui.shown()[1].text, QStringLiteral("导出失败")) << "no empty line under it";
+}
+
 TEST(Messages, LongTextsAreCutOnACharacterBoundary)
 {
     EXPECT_EQ(messageText(QStringLiteral("短")), QStringLiteral("短"));

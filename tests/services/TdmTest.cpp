@@ -73,14 +73,14 @@ TEST_P(TdmOnEngine, ProbesAndNumbersAndLeaveTheScratchQueryAlone)
 TEST_P(TdmOnEngine, ExecSqlReportsEveryFailureWithOneMessageAndGoesOn)
 {
     session().MsgTitle = QStringLiteral("报表中心");
-    ui.expectMessage(QStringLiteral("执行Sql语句时出错"), UiPlatform::Icon::Information)
-        .expectMessage(QStringLiteral("执行Sql语句时出错"), UiPlatform::Icon::Information);
+    ui.expectMessage(QStringLiteral("执行Sql语句时出错"), UiPlatform::Icon::Error)
+        .expectMessage(QStringLiteral("执行Sql语句时出错"), UiPlatform::Icon::Error);
     data.ExecSql(QString());
     data.ExecSql(QStringLiteral("insert into nosuch values(1)"));
     data.ExecSql(QStringLiteral("insert into empty values(1, 'a')"));
     ui.verify();
     ASSERT_EQ(ui.shown().size(), 2u);
-    EXPECT_TRUE(ui.shown()[0].text.startsWith(QStringLiteral("执行Sql语句时出错：")));
+    EXPECT_TRUE(ui.shown()[0].text.startsWith(QStringLiteral("执行Sql语句时出错。\n")));
     // The database's own reason and the statement follow.
     EXPECT_TRUE(ui.shown()[1].text.contains(QStringLiteral("no such table: nosuch")))
         << ui.shown()[1].text.toStdString();

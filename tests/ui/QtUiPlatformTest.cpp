@@ -65,6 +65,24 @@ TEST(QtUiPlatform, BoxesCarryCaptionIconAndButtons)
     EXPECT_EQ(ask.standardButtons(), QMessageBox::Yes | QMessageBox::No);
 }
 
+// A short text under a long caption: the box is sized to the caption, for every icon.
+TEST(QtUiPlatform, ABoxIsWideEnoughForItsWholeCaption)
+{
+    const QString caption = QStringLiteral("报表中心——客人住宿明细表（按入住日期）");
+    for (const auto icon :
+         {UiPlatform::Icon::Error, UiPlatform::Icon::Warning, UiPlatform::Icon::Question}) {
+        QMessageBox box;
+        QtUiPlatform::configureBox(box, icon, caption, QStringLiteral("好"));
+        box.show();
+        EXPECT_GE(box.width(), QtUiPlatform::captionWidth(caption));
+        EXPECT_GT(QtUiPlatform::captionWidth(caption),
+                  box.fontMetrics().horizontalAdvance(caption));
+    }
+    QMessageBox error;
+    QtUiPlatform::configureBox(error, UiPlatform::Icon::Error, caption, QStringLiteral("错"));
+    EXPECT_EQ(error.icon(), QMessageBox::Critical);
+}
+
 TEST(QtUiPlatform, AnEmptyCaptionBecomesTheReportsTitleOrTheCentresName)
 {
     EXPECT_EQ(QtUiPlatform::boxCaption(nullptr, QString()), QStringLiteral("报表中心"));

@@ -136,7 +136,8 @@ TEST_F(Wizard, PageOneChecksComeInOrderAndNameTheDatabasesReason)
     next(*w);
     EXPECT_EQ(w->page(), TfrmNewReport::PageReport);
     EXPECT_FALSE(w->SqlTestPassed());
-    ui.expectMessage(QStringLiteral("Sql语句错误：no such table"));
+    ui.expectMessage(QStringLiteral("Sql语句错误，数据库不能执行这条语句：\nno such table"),
+                     UiPlatform::Icon::Error);
     click(*w, "btnTest");
     EXPECT_TRUE(child<QLabel>(*w, "lblPreview")->text().contains(QStringLiteral("no such table")));
 
@@ -159,7 +160,7 @@ TEST_F(Wizard, TryingAStatementThatWritesChangesNothing)
     auto w = openNew();
     setText(*w, "edtTitle", QStringLiteral("清理商品"));
     setText(*w, "mmoSql", QStringLiteral("delete from 商品 where id<=5"));
-    ui.expectMessage(QStringLiteral("Sql语句错误：这条语句会修改数据"));
+    ui.expectMessage(QStringLiteral("这条语句会修改数据"), UiPlatform::Icon::Error);
     click(*w, "btnTest");
     ui.expectMessage(QStringLiteral("Sql语句不正确，请确认\n这条语句会修改数据"));
     next(*w);
@@ -408,7 +409,7 @@ TEST_F(Wizard, AFailedSaveLeavesTheStoredDefinitionAsItWasAndTheWizardOpen)
                        "select raise(abort, '磁盘已满'); end"));
     auto w = openWizard(id);
     setText(*w, "edtTitle", QStringLiteral("客人资料查询（新）"));
-    ui.expectMessage(QStringLiteral("原来的报表没有改变：\n磁盘已满"));
+    ui.expectMessage(QStringLiteral("原来的报表没有改变。\n磁盘已满"), UiPlatform::Icon::Error);
     click(*w, "btnFinish");
     EXPECT_NE(w->result(), QDialog::Accepted);
     EXPECT_EQ(w->savedReportId(), 0);

@@ -114,10 +114,12 @@ TEST_F(WizardDialogs, ListSourceIsTestedAndInsertedAtTheCaret)
             fun.btnTestClick();
             EXPECT_TRUE(QTest::qWaitFor([&fun] { return !fun.isTesting(); }, 60000));
         };
-        ui.expectMessage(QStringLiteral("Sql语句错误："));
+        ui.expectMessage(QStringLiteral("Sql语句错误"), UiPlatform::Icon::Error);
         test();
         setText(fun, "mmoSql", QStringLiteral("select 名称 from 没有的表"));
-        ui.expectMessage(QStringLiteral("Sql语句错误：no such table: 没有的表"));
+        ui.expectMessage(
+            QStringLiteral("Sql语句错误，数据库不能执行这条语句：\nno such table: 没有的表"),
+            UiPlatform::Icon::Error);
         test();
         // A slow statement is stopped by pressing the button again; nothing is told.
         setText(fun, "mmoSql",

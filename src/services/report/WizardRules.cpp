@@ -35,6 +35,99 @@ QString WizardRules::removePlaceholders(QString sql, const QStringList &placehol
     return sql;
 }
 
+QString WizardRules::testStatementText(const QString &sql, const QStringList &placeholders,
+                                       SqlDialect dialect, QStringList *unassigned)
+{
+    const QString taken = removePlaceholders(sql, placeholders);
+    static const QRegularExpression placeholder(QStringLiteral(R"(\{\d+\})"));
+    const SqlLexer lexer(taken, dialect);
+    QString out;
+    qsizetype done = 0;
+    for (auto it = placeholder.globalMatch(taken); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!lexer.isCode(m.capturedStart()))
+            continue;
+        out += QStringView(taken).mid(done, m.capturedStart() - done);
+        done = m.capturedEnd();
+        if (unassigned && !unassigned->contains(m.captured()))
+            *unassigned << m.captured();
+    }
+    return out + QStringView(taken).mid(done);
+}
+
+QStringList WizardRules::summedColumns(const QString &sql, SqlDialect dialect)
+{
+    const SqlLexer lexer(sql, dialect);
+    const auto word = [&lexer](const SqlToken &t, const char *w) {
+        return t.kind == SqlTokenKind::Word &&
+               lexer.text(t).compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    };
+    const auto unquoted = [&lexer](const SqlToken &t) {
+        const QStringView text = lexer.text(t);
+        return t.kind == SqlTokenKind::Word ? text.toString()
+                                            : text.mid(1, text.size() - 2).toString();
+    };
+    const auto isName = [](const SqlToken &t) {
+        return t.kind == SqlTokenKind::Word || t.kind == SqlTokenKind::QuotedName ||
+               t.kind == SqlTokenKind::BracketName || t.kind == SqlTokenKind::String;
+    };
+    // The items of the outer select list: between the first SELECT and its FROM, split at
+    // commas outside parentheses; blanks and comments left out.
+    QList<std::vector<SqlToken>> items;
+    bool inList = false;
+    int depth = 0;
+    for (const SqlToken &t : lexer.tokens()) {
+        if (t.kind == SqlTokenKind::Blank || t.kind == SqlTokenKind::LineComment ||
+            t.kind == SqlTokenKind::BlockComment)
+            continue;
+        if (!inList) {
+            if (word(t, "select")) {
+                inList = true;
+                items.append(std::vector<SqlToken>());
+            }
+            continue;
+        }
+        const QStringView text = lexer.text(t);
+        if (t.kind == SqlTokenKind::Symbol && text == u"(")
+            ++depth;
+        else if (t.kind == SqlTokenKind::Symbol && text == u")")
+            --depth;
+        if (depth == 0 && word(t, "from"))
+            break;
+        if (depth == 0 && t.kind == SqlTokenKind::Symbol && text == u",") {
+            items.append(std::vector<SqlToken>());
+            continue;
+        }
+        if (items.last().empty() && (word(t, "distinct") || word(t, "all")))
+            continue;
+        items.last().push_back(t);
+    }
+    QStringList out;
+    for (std::vector<SqlToken> item : items) {
+        QString name;
+        const size_t n = item.size();
+        if (n >= 3 && isName(item[0]) && lexer.text(item[1]) == u"=") {
+            name = unquoted(item[0]);
+            item.erase(item.begin(), item.begin() + 2);
+        } else if (n >= 3 && word(item[n - 2], "as") && isName(item[n - 1])) {
+            name = unquoted(item[n - 1]);
+            item.resize(n - 2);
+        } else if (n >= 2 && isName(item[n - 1]) && lexer.text(item[n - 2]) == u")") {
+            name = unquoted(item[n - 1]);
+            item.resize(n - 1);
+        }
+        if (item.size() < 2 || !(word(item[0], "sum") || word(item[0], "avg")) ||
+            lexer.text(item[1]) != u"(")
+            continue;
+        if (name.isEmpty()) {
+            const qsizetype begin = item.front().begin;
+            name = sql.mid(begin, item.back().end() - begin);
+        }
+        out << name;
+    }
+    return out;
+}
+
 QString WizardRules::optionFlags(bool twoLevelTitles, bool conditionRequired, bool crossTable,
                                  bool categoryTree)
 {
@@ -88,11 +181,15 @@ bool WizardRules::isWholeNumber(const QString &text)
     return fits;
 }
 
-QString WizardRules::defaultFormat(const QString &field, std::optional<db::FieldKind> kind)
+QString WizardRules::defaultFormat(const QString &field, std::optional<db::FieldKind> kind,
+                                   bool summed)
 {
     if (field.contains(QLatin1Char('[')) || !kind)
         return {};
     switch (*kind) {
+    case db::FieldKind::Float:
+        // A sum of money columns comes back as a plain floating number.
+        return summed ? QStringLiteral("0.00") : QString();
     case db::FieldKind::Currency:
     case db::FieldKind::Decimal:
         return QStringLiteral("0.00");

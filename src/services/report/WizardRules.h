@@ -2,6 +2,7 @@
 
 #include "ReportDefinition.h"
 #include "services/db/FieldKind.h"
+#include "tools/SqlLexer.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +24,14 @@ public:
     static QString duplicatePlaceholder(const QStringList &placeholders);
     /// The statement with every occurrence of each placeholder removed (exact, case-sensitive).
     static QString removePlaceholders(QString sql, const QStringList &placeholders);
+    /// The text a statement test runs, as a run with empty inputs would compose it: each
+    /// parameter's placeholder taken out wherever it stands, and every other "{n}" in code too.
+    /// `unassigned` gets those others (each once, in order): the parameters still missing.
+    static QString testStatementText(const QString &sql, const QStringList &placeholders,
+                                     SqlDialect dialect, QStringList *unassigned);
+    /// The result columns of a statement's outer select list that are sums or averages
+    /// (`sum(金额)`, `avg(x) as 平均`), by the name the result gives them.
+    static QStringList summedColumns(const QString &sql, SqlDialect dialect);
     /// `CsList` of the four option boxes: ",1" ",2" ",3" ",4" in this order.
     static QString optionFlags(bool twoLevelTitles, bool conditionRequired, bool crossTable,
                                bool categoryTree);
@@ -35,9 +44,11 @@ public:
     static void sortGridRows(QList<QStringList> &rows, int keyColumn);
     /// True for optionally signed decimal digits that fit a stored integer.
     static bool isWholeNumber(const QString &text);
-    /// Display format of a new column: "0.00" for money and fixed-point columns,
-    /// "yyyy-MM-dd HH:mm" for date-times, none for pseudo columns ("[…") and the rest.
-    static QString defaultFormat(const QString &field, std::optional<db::FieldKind> kind);
+    /// Display format of a new column: "0.00" for money and fixed-point columns and for sums
+    /// that are not whole numbers, "yyyy-MM-dd HH:mm" for date-times, none for pseudo columns
+    /// ("[…") and the rest.
+    static QString defaultFormat(const QString &field, std::optional<db::FieldKind> kind,
+                                 bool summed = false);
 
     /// "去掉标题空格": every ASCII blank removed.
     static QString withoutBlanks(const QString &title);

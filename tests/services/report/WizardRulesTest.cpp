@@ -91,6 +91,9 @@ TEST(WizardRules, DefaultFormatFollowsTheColumnKind)
     EXPECT_TRUE(WizardRules::defaultFormat(name, std::nullopt).isEmpty());
     EXPECT_TRUE(
         WizardRules::defaultFormat(QStringLiteral("[交叉表列]"), FieldKind::Currency).isEmpty());
+    // A sum comes back as a floating number; a count of whole numbers stays without a format.
+    EXPECT_EQ(WizardRules::defaultFormat(name, FieldKind::Float, true), QStringLiteral("0.00"));
+    EXPECT_TRUE(WizardRules::defaultFormat(name, FieldKind::Integer, true).isEmpty());
 }
 
 TEST(WizardRules, CrossTableColumnsStandForTheCrossTableParameters)
@@ -120,6 +123,52 @@ TEST(WizardRules, PlaceholdersAndOptionFlags)
     EXPECT_EQ(WizardRules::optionFlags(false, true, false, false), QStringLiteral(",2"));
     EXPECT_TRUE(WizardRules::optionFlags(false, false, false, false).isEmpty());
 }
+
+// The test runs what a run with empty inputs would: parameters' placeholders go everywhere (the
+// run replaces them everywhere), others only where they are code (the run refuses those alone).
+TEST(WizardRules, TheTestTextTakesEveryPlaceholderOutAndNamesThoseWithoutAParameter)
+{
+    QStringList missing;
+    EXPECT_EQ(
+        WizardRules::testStatementText(
+            QStringLiteral("select * from t where 1=1 {1} and a<>'{2}{1}' {3} -- {4}\n{2} {3}"),
+            {QStringLiteral("{1}")}, SqlDialect::Jet, &missing),
+        QStringLiteral("select * from t where 1=1  and a<>'{2}'  -- {4}\n "));
+    EXPECT_EQ(missing, (QStringList{QStringLiteral("{3}"), QStringLiteral("{2}")}));
+
+    missing.clear();
+    EXPECT_EQ(WizardRules::testStatementText(QStringLiteral("select [{5}] from t {x}"), {},
+                                             SqlDialect::TransactSql, &missing),
+              QStringLiteral("select [{5}] from t {x}"));
+    EXPECT_TRUE(missing.isEmpty());
+}
+
+struct SummedCase
+{
+    const char *sql;
+    QStringList summed;
+};
+
+class SummedColumns : public ::testing::TestWithParam<SummedCase>
+{};
+
+TEST_P(SummedColumns, AreNamedAsTheResultNamesThem)
+{
+    EXPECT_EQ(WizardRules::summedColumns(QString::fromUtf8(GetParam().sql), SqlDialect::Jet),
+              GetParam().summed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WizardRules, SummedColumns,
+    ::testing::Values(
+        SummedCase{"select 项目, sum(金额) from 账单 group by 项目", {QStringLiteral("sum(金额)")}},
+        SummedCase{"select distinct SUM(a.金额) as 合计, avg(b) [平均], count(*) as n, "
+                   "sumx(c) from t",
+                   {QStringLiteral("合计"), QStringLiteral("平均")}},
+        SummedCase{"select 合计 = sum(金额), (select sum(x) from u) as s, round(sum(y), 2) "
+                   "from t",
+                   {QStringLiteral("合计")}},
+        SummedCase{"select a.金额, 'sum(x)' as t /* sum(y) */ from t", {}}));
 
 TEST(WizardRules, SortGridRowsOrdersByIntegerKeysAsTheExchangeSortDoes)
 {
