@@ -42,6 +42,21 @@ std::optional<qint64> wholeNumberOf(const QVariant &value)
     }
 }
 
+// The number whose `QString::number` is exactly this text.
+std::optional<qint64> digitsOf(const QString &text)
+{
+    const qsizetype start = text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == start || text.size() - start > 18)
+        return std::nullopt;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    }
+    if (text[start] == u'0' && (text.size() > start + 1 || start == 1))
+        return std::nullopt;
+    return text.toLongLong();
+}
+
 }  // namespace
 
 LookupCache::LookupCache() = default;
@@ -119,14 +134,17 @@ QString LookupCache::numberText(Table &table, qint64 number)
     const auto found = table.m_byNumber.constFind(number);
     if (found != table.m_byNumber.constEnd())
         return *found;
-    const QString text = textOf(table, QString::number(number));
+    const QString text = lookUp(table, QString::number(number));
     table.m_byNumber.insert(number, text);
     return text;
 }
 
-// Keyed by the value's text, so a number and a text reading alike are looked up once.
+// Keyed by the value's text, so a number and a text reading alike are looked up once: a text
+// that is a whole number's own digits shares the number's entry.
 QString LookupCache::textOf(Table &table, const QString &value)
 {
+    if (const std::optional<qint64> number = digitsOf(value))
+        return numberText(table, *number);
     const auto found = table.m_byText.constFind(value);
     if (found != table.m_byText.constEnd())
         return *found;
