@@ -158,11 +158,19 @@ void wholeFetch()
 }
 
 // The least a trial run needs: count(*) and the first 50 rows with every column read.
+// The connection stays open, as the session's does.
+sqlite3 *floorDatabase()
+{
+    static sqlite3 *db = nullptr;
+    if (!db)
+        sqlite3_open_v2(g_path.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    return db;
+}
+
 void statementTestFloor()
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                    nullptr);
+    sqlite3 *db = floorDatabase();
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(db, "select count(*) from zd", -1, &s, nullptr);
     sqlite3_step(s);
@@ -175,7 +183,6 @@ void statementTestFloor()
             benchmark::DoNotOptimize(sqlite3_column_text(s, c));
     }
     sqlite3_finalize(s);
-    sqlite3_close(db);
 }
 
 // Every distinct id of a lookup column looked up, as a sort by that column does.
@@ -195,9 +202,7 @@ void distinctLookups(const QString &lookupTemplate, bool batch)
 // The floor: one prepared statement bound per value, inside one transaction.
 void lookupFloor()
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                    nullptr);
+    sqlite3 *db = floorDatabase();
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(db, "select name from gk where id=?", -1, &s, nullptr);
@@ -209,7 +214,6 @@ void lookupFloor()
     }
     sqlite3_finalize(s);
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
 }
 
 // In a fresh child: resident memory before a call and after it, as "before after" in bytes. The
