@@ -248,13 +248,7 @@ std::pair<double, double> memoryOfACall(bool trim)
         const std::string cmd = "'" + QCoreApplication::applicationFilePath().toStdString() +
                                 "' --memory-child '" + g_path.toStdString() + "' " +
                                 (trim ? "trim" : "keep");
-        std::string out;
-        if (FILE *p = popen(cmd.c_str(), "r")) {
-            char buf[256];
-            while (std::fgets(buf, sizeof buf, p))
-                out += buf;
-            pclose(p);
-        }
+        const std::string out = bench::commandOutput(cmd);
         double b = 0, a = 0;
         if (std::sscanf(out.c_str(), "%lf %lf", &b, &a) == 2) {
             before.push_back(b);
@@ -375,13 +369,7 @@ int main(int argc, char **argv)
         "'" + QCoreApplication::applicationDirPath().toStdString() +
         "/bench_report' --first-call '" + dir.path().toStdString() + "'";
     for (int i = 0; i < 7; ++i) {
-        std::string out;
-        if (FILE *p = popen(firstCallCommand.c_str(), "r")) {
-            char buf[256];
-            while (std::fgets(buf, sizeof buf, p))
-                out += buf;
-            pclose(p);
-        }
+        const std::string out = bench::commandOutput(firstCallCommand);
         double t = 0, c = 0, u = 0, st = 0;
         if (std::sscanf(out.c_str(), "%lf %lf %lf %lf", &t, &c, &u, &st) == 4) {
             first.push_back(t);

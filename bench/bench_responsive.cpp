@@ -29,6 +29,16 @@ const char *const kEndless =
     "with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000000000) "
     "select count(*) as c from n";
 
+constexpr int kCentreReports = 5000;
+// What a user types and takes back: each text is one keystroke's search.
+const char *const kKeystrokes[] = {"1", "12", "123", "12", "1", "", "营", "营业", "营", ""};
+
+QString reportTitle(int i)
+{
+    static const char *const kinds[] = {"营业日报", "客房明细", "餐饮汇总", "应收账款", "库存"};
+    return QString::fromUtf8(kinds[i % 5]) + QString::number(i);
+}
+
 int createReport(const QString &path)
 {
     ScopedSession scoped;
@@ -44,6 +54,14 @@ int createReport(const QString &path)
         QStringLiteral("insert into ReportField(ReportID, Title, Field, "
                        "FieldFormat, Width, HJFlag, SortID, isShow, isPrint) "
                        "values(1, 'c', 'c', '', 80, 0, 1, 1, 1)"));
+    // The reports the centre's search goes through.
+    db::Transaction write(data.adoConn);
+    for (int i = 1; i <= kCentreReports; ++i)
+        data.adoConn.execute(
+            QStringLiteral("insert into ReportList(bh, title, lb, sSql, CsList, Type) "
+                           "values(?, ?, 1, 'select * from ReportList where id > 100', '', 0)"),
+            {QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), reportTitle(i)});
+    write.commit();
     return 1;
 }
 
@@ -93,33 +111,6 @@ Figures measure(bool server, const QString &path, int seconds)
     while (w.isRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return f;
-}
-
-constexpr int kCentreReports = 5000;
-// What a user types and takes back: each text is one keystroke's search.
-const char *const kKeystrokes[] = {"1", "12", "123", "12", "1", "", "营", "营业", "营", ""};
-
-QString reportTitle(int i)
-{
-    static const char *const kinds[] = {"营业日报", "客房明细", "餐饮汇总", "应收账款", "库存"};
-    return QString::fromUtf8(kinds[i % 5]) + QString::number(i);
-}
-
-void createCentre(const QString &path)
-{
-    ScopedSession scoped;
-    Tdm data;
-    scoped->dm = &data;
-    scoped->SysInfo.DbType = 0;
-    data.adoConn.openLocal(path, true);
-    UpgradeReportTables();
-    db::Transaction write(data.adoConn);
-    for (int i = 1; i <= kCentreReports; ++i)
-        data.adoConn.execute(
-            QStringLiteral("insert into ReportList(bh, title, lb, sSql, CsList, Type) "
-                           "values(?, ?, 1, 'select * from ReportList where id > 100', '', 0)"),
-            {QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), reportTitle(i)});
-    write.commit();
 }
 
 // The least a keystroke needs: the typed text matched against numbers and titles held in
@@ -202,11 +193,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString centrePath = dir.filePath(QStringLiteral("centre.mdb"));
-    createCentre(centrePath);
-    measureCentre(centrePath);
     const QString path = dir.filePath(QStringLiteral("long.mdb"));
     createReport(path);
+    measureCentre(path);
     for (bool server : {false, true}) {
         const Figures f = measure(server, path, seconds);
         std::printf(
