@@ -168,6 +168,19 @@ inline long long statusKb(const char *key)
     return 0;
 }
 
+/// What a shell command prints on its standard output.
+inline std::string commandOutput(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
 /// Runs `/proc/self/exe` with the arguments and returns the number it prints (-1 on failure).
 inline double childNumber(const std::vector<std::string> &args, const char *tz = nullptr)
 {

@@ -188,6 +188,24 @@ void printRatios()
         true);
     const double sort = sorts.a, sortTenth = sorts.b;
     rs->setSort(QString());
+    // The same keys sorted by std::stable_sort: the texts with their row numbers, byte order.
+    const int nameColumn = rs->fieldIndex(QStringLiteral("name"));
+    std::vector<std::pair<std::string, int>> keys;
+    for (int r = 0; r < rs->recordCount(); ++r)
+        keys.emplace_back(std::string(rs->table()->column(nameColumn).utf8At(r)), r);
+    const bench::Paired versusStd = bench::paired(
+        7,
+        [&] {
+            rs->setSort(QString());
+            rs->setSort(QString::fromLatin1(kSort));
+        },
+        [&] {
+            auto k = keys;
+            std::stable_sort(k.begin(), k.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+        },
+        true);
+    rs->setSort(QString());
     const qint64 raw = rawDataBytes(g_path);
     const double peak = bench::childNumber({"--peak-child", path});
     const size_t held = rs->table()->memoryUsage();
@@ -200,9 +218,11 @@ void printRatios()
         "(%s rows %.2f ms), filter %.1f ms (%d rows)\n",
         open * 1e3, floor * 1e3, shell * 1e3, sort * 1e3, n10.c_str(), sortTenth * 1e3,
         filter * 1e3, filtered);
-    std::printf("open / floor = %.2f  (target <= 1.60)\n", openFloor.ratio);
+    std::printf("open / floor = %.2f  (target <= 1.20)\n", openFloor.ratio);
     std::printf("open / shell = %.2f\n", openShell.ratio);
-    std::printf("sort %s / sort %s = %.1f  (target <= 13)\n", n.c_str(), n10.c_str(), sorts.ratio);
+    std::printf("sort %s / sort %s = %.1f\n", n.c_str(), n10.c_str(), sorts.ratio);
+    std::printf("sort / std::stable_sort of the same keys = %.2f  (target <= 1.00)  [%.2f ms]\n",
+                versusStd.ratio, versusStd.b * 1e3);
     std::printf("sort / open = %.3f, filter / open = %.3f\n", sort / open, filter / open);
     std::printf("peak / raw = %.2f  (target <= 2.00)  [held %.1f MB, peak %.1f MB]\n",
                 peak / double(raw), held / 1e6, peak / 1e6);

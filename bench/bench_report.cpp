@@ -1,8 +1,11 @@
 // A report over 100,000 rows (or the count given as the first argument) with a lookup column of
 // 50 distinct values and two totalled columns: composed, run and turned into the grid model with
 // its footers, against the C-API floor and the sqlite3 shell running the final statement. Also
-// the headless `tavireport run` with and without TZ, and the first call's session setup.
+// the headless `tavireport run` with and without TZ, the first call's session setup, the
+// wizard's statement test on the same rows against count(*) and the first 50 rows, 100,000
+// distinct lookups against a prepared-statement loop, and the memory a call leaves behind.
 #include "entry/ConnectDatabase.h"
+#include "entry/FreedMemoryReturn.h"
 #include "entry/HostPaths.h"
 #include "entry/SessionSettings.h"
 #include "entry/UpgradeReportTables.h"
@@ -12,6 +15,7 @@
 #include "services/report/ReportGridModel.h"
 #include "services/report/ReportRun.h"
 #include "services/report/ReportStore.h"
+#include "services/report/StatementTest.h"
 
 #include "BenchSupport.h"
 
@@ -23,6 +27,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 using namespace tavi;
@@ -33,6 +38,7 @@ int g_rows = 100000;
 QString g_path;
 QString g_finalSql;
 int g_lookups = 0;
+constexpr int kDistinctLookups = 100000;
 
 void exec(sqlite3 *db, const char *sql)
 {
@@ -97,6 +103,16 @@ void createData(const QString &path)
         sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
+    exec(db, "create table gk(id integer primary key, name varchar(20));");
+    sqlite3_prepare_v2(db, "insert into gk values(?, ?)", -1, &ins, nullptr);
+    for (int i = 1; i <= kDistinctLookups; ++i) {
+        const std::string name = "客人" + std::to_string(i);
+        sqlite3_bind_int(ins, 1, i);
+        sqlite3_bind_text(ins, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
     exec(db, "commit;");
     sqlite3_close(db);
 }
@@ -124,6 +140,126 @@ void runReport()
     g_finalSql = run.finalSql();
     g_lookups = model.lookups().lookupCount();
     session().dm = nullptr;
+}
+
+const QString kTestedStatement = QStringLiteral("select * from zd");
+
+// The wizard's trial run of the report's table.
+void statementTest()
+{
+    if (!StatementTest::run(session(), kTestedStatement).passed())
+        std::exit(1);
+}
+
+// The former trial run: the whole result fetched to show its first rows.
+void wholeFetch()
+{
+    benchmark::DoNotOptimize(session().dm->adoConn.queryReadOnly(kTestedStatement)->rowCount());
+}
+
+// The least a trial run needs: count(*) and the first 50 rows with every column read.
+// The connection stays open, as the session's does.
+sqlite3 *floorDatabase()
+{
+    static sqlite3 *db = nullptr;
+    if (!db)
+        sqlite3_open_v2(g_path.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    return db;
+}
+
+void statementTestFloor()
+{
+    sqlite3 *db = floorDatabase();
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "select count(*) from zd", -1, &s, nullptr);
+    sqlite3_step(s);
+    benchmark::DoNotOptimize(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_prepare_v2(db, "select * from zd", -1, &s, nullptr);
+    const int columns = sqlite3_column_count(s);
+    for (int r = 0; r < StatementTest::kPreviewRows && sqlite3_step(s) == SQLITE_ROW; ++r) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+    }
+    sqlite3_finalize(s);
+}
+
+// Every distinct id of a lookup column looked up, as a sort by that column does.
+void distinctLookups(const QString &lookupTemplate, bool batch)
+{
+    LookupCache cache;
+    LookupCache::Table &table = cache.table(lookupTemplate);
+    std::optional<LookupCache::Batch> reading;
+    if (batch)
+        reading.emplace(cache);
+    for (int id = 1; id <= kDistinctLookups; ++id)
+        benchmark::DoNotOptimize(cache.numberText(table, id));
+    if (cache.lookupCount() != kDistinctLookups || !cache.error().isEmpty())
+        std::exit(1);
+}
+
+// The floor: one prepared statement bound per value, inside one transaction.
+void lookupFloor()
+{
+    sqlite3 *db = floorDatabase();
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "select name from gk where id=?", -1, &s, nullptr);
+    for (int id = 1; id <= kDistinctLookups; ++id) {
+        sqlite3_bind_int64(s, 1, id);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(s, 0));
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+}
+
+// In a fresh child: resident memory before a call and after it, as "before after" in bytes. The
+// call runs the report as the runner does and tears it down; `trim` gives the freed memory back
+// as the library's entry point does.
+int memoryChild(const char *path, bool trim)
+{
+    g_path = QString::fromUtf8(path);
+    {
+        Tdm data;
+        session().dm = &data;
+        data.adoConn.openLocal(g_path);
+        data.adoConn.openQuery(QStringLiteral("select * from zd where id < 3"));
+        session().dm = nullptr;
+    }
+    const long long before = bench::statusKb("VmRSS:");
+    {
+        std::optional<FreedMemoryReturn> freed;
+        if (trim)
+            freed.emplace();
+        runReport();
+    }
+    const long long after = bench::statusKb("VmRSS:");
+    std::printf("%lld %lld\n", before * 1024, after * 1024);
+    return 0;
+}
+
+std::pair<double, double> memoryOfACall(bool trim)
+{
+    std::vector<double> before, after;
+    for (int i = 0; i < 3; ++i) {
+        const std::string cmd = "'" + QCoreApplication::applicationFilePath().toStdString() +
+                                "' --memory-child '" + g_path.toStdString() + "' " +
+                                (trim ? "trim" : "keep");
+        const std::string out = bench::commandOutput(cmd);
+        double b = 0, a = 0;
+        if (std::sscanf(out.c_str(), "%lf %lf", &b, &a) == 2) {
+            before.push_back(b);
+            after.push_back(a);
+        }
+    }
+    if (before.empty())
+        return {-1, -1};
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    return {before[before.size() / 2], after[after.size() / 2]};
 }
 
 double shellSeconds()
@@ -198,6 +334,10 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return firstCallChild(argv[2]);
     }
+    if (argc == 4 && std::strcmp(argv[1], "--memory-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return memoryChild(argv[2], std::strcmp(argv[3], "trim") == 0);
+    }
     g_rows = bench::takeRowCount(argc, argv, g_rows);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
@@ -229,13 +369,7 @@ int main(int argc, char **argv)
         "'" + QCoreApplication::applicationDirPath().toStdString() +
         "/bench_report' --first-call '" + dir.path().toStdString() + "'";
     for (int i = 0; i < 7; ++i) {
-        std::string out;
-        if (FILE *p = popen(firstCallCommand.c_str(), "r")) {
-            char buf[256];
-            while (std::fgets(buf, sizeof buf, p))
-                out += buf;
-            pclose(p);
-        }
+        const std::string out = bench::commandOutput(firstCallCommand);
         double t = 0, c = 0, u = 0, st = 0;
         if (std::sscanf(out.c_str(), "%lf %lf %lf %lf", &t, &c, &u, &st) == 4) {
             first.push_back(t);
@@ -244,6 +378,23 @@ int main(int argc, char **argv)
             settings.push_back(st);
         }
     }
+    Tdm data;
+    session().dm = &data;
+    data.adoConn.openLocal(g_path);
+    const bench::Paired tested = bench::paired(5, statementTest, statementTestFloor, true);
+    const double whole = bench::medianOf(3, wholeFetch);
+    const QString byId = QStringLiteral("select name from gk where id={1}");
+    const bench::Paired lookups = bench::paired(
+        3, [&] { distinctLookups(byId, true); }, lookupFloor, true);
+    // The former way: each value's statement written out, prepared and run on its own.
+    const double perValue = bench::medianOf(1, [] {
+        distinctLookups(QStringLiteral("select name from gk where id={1} --{1}"), false);
+    });
+    session().dm = nullptr;
+    data.adoConn.close();
+    const auto [memBefore, memKept] = memoryOfACall(false);
+    const auto [memBefore2, memTrimmed] = memoryOfACall(true);
+
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? -1.0 : v[v.size() / 2];
@@ -251,7 +402,7 @@ int main(int argc, char **argv)
 
     std::printf("\nreport over %s rows: run %.1f ms, C-API floor %.1f ms, sqlite3 shell %.1f ms\n",
                 bench::rowsLabel(g_rows).c_str(), run * 1e3, floor * 1e3, shell * 1e3);
-    std::printf("run / floor = %.2f  (target <= 1.80)\n", runFloor.ratio);
+    std::printf("run / floor = %.2f  (target <= 1.40)\n", runFloor.ratio);
     std::printf("run / shell = %.2f\n", runShell.ratio);
     std::printf("lookup statements = %d  (target 50) %s\n", g_lookups,
                 g_lookups == 50 ? "ok" : "MISSED");
@@ -261,5 +412,20 @@ int main(int argc, char **argv)
         "first call setup = %.2f ms  (target <= 3)  [connect %.2f, upgrade %.2f, settings "
         "%.2f ms]\n",
         median(first) * 1e3, median(connect) * 1e3, median(upgrade) * 1e3, median(settings) * 1e3);
+    std::printf(
+        "statement test over %s rows: %.2f ms, floor (count(*) + first %d rows) %.2f "
+        "ms, whole result fetched %.1f ms\n",
+        bench::rowsLabel(g_rows).c_str(), tested.a * 1e3, StatementTest::kPreviewRows,
+        tested.b * 1e3, whole * 1e3);
+    std::printf("statement test / floor = %.2f  (target <= 2.00)\n", tested.ratio);
+    std::printf(
+        "%dk distinct lookups: %.0f ms, prepared C loop %.0f ms, one statement per value "
+        "%.0f ms\n",
+        kDistinctLookups / 1000, lookups.a * 1e3, lookups.b * 1e3, perValue * 1e3);
+    std::printf("lookups / prepared loop = %.2f  (target <= 3.00)\n", lookups.ratio);
+    std::printf("memory after a call: before %.1f MB, after %.1f MB kept / %.1f MB given back\n",
+                memBefore / 1e6, memKept / 1e6, memTrimmed / 1e6);
+    std::printf("memory after / before = %.2f  (freed memory kept: %.2f)\n",
+                memTrimmed / memBefore2, memKept / memBefore);
     return 0;
 }

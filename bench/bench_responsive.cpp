@@ -1,14 +1,21 @@
 // The runner window during a long statement, on the local engine and on the server engine (the
 // SQLite ODBC driver): the longest gap between two events the window's thread processed while
 // the statement ran for the given seconds (first argument, 10 by default), and the time from a
-// cancel to the window having its controls back.
+// cancel to the window having its controls back. Also a keystroke in the report centre's search
+// over 5,000 reports, against a floor that filters the titles in memory into a bare table.
+#include "centre/ReportFrm.h"
 #include "entry/UpgradeReportTables.h"
 #include "runner/ShowReportFrm.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
+#include "services/db/Transaction.h"
+
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -21,6 +28,16 @@ namespace {
 const char *const kEndless =
     "with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000000000) "
     "select count(*) as c from n";
+
+constexpr int kCentreReports = 5000;
+// What a user types and takes back: each text is one keystroke's search.
+const char *const kKeystrokes[] = {"1", "12", "123", "12", "1", "", "营", "营业", "营", ""};
+
+QString reportTitle(int i)
+{
+    static const char *const kinds[] = {"营业日报", "客房明细", "餐饮汇总", "应收账款", "库存"};
+    return QString::fromUtf8(kinds[i % 5]) + QString::number(i);
+}
 
 int createReport(const QString &path)
 {
@@ -37,6 +54,14 @@ int createReport(const QString &path)
         QStringLiteral("insert into ReportField(ReportID, Title, Field, "
                        "FieldFormat, Width, HJFlag, SortID, isShow, isPrint) "
                        "values(1, 'c', 'c', '', 80, 0, 1, 1, 1)"));
+    // The reports the centre's search goes through.
+    db::Transaction write(data.adoConn);
+    for (int i = 1; i <= kCentreReports; ++i)
+        data.adoConn.execute(
+            QStringLiteral("insert into ReportList(bh, title, lb, sSql, CsList, Type) "
+                           "values(?, ?, 1, 'select * from ReportList where id > 100', '', 0)"),
+            {QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), reportTitle(i)});
+    write.commit();
     return 1;
 }
 
@@ -88,6 +113,78 @@ Figures measure(bool server, const QString &path, int seconds)
     return f;
 }
 
+// The least a keystroke needs: the typed text matched against numbers and titles held in
+// memory, and the matches put into a table of the same two columns.
+void floorKeystroke(QTableWidget &grid, const QStringList &numbers, const QStringList &titles,
+                    const QString &typed)
+{
+    const QString needle = typed.trimmed();
+    std::vector<int> rows;
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (needle.isEmpty() || numbers[i].contains(needle, Qt::CaseInsensitive) ||
+            titles[i].contains(needle, Qt::CaseInsensitive))
+            rows.push_back(i);
+    }
+    grid.setRowCount(0);
+    grid.setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        for (int c = 0; c < 2; ++c) {
+            auto *item =
+                new QTableWidgetItem(c == 0 ? numbers[rows[size_t(r)]] : titles[rows[size_t(r)]]);
+            item->setTextAlignment(Qt::AlignCenter);
+            grid.setItem(r, c, item);
+        }
+    }
+    if (!rows.empty())
+        grid.setCurrentCell(0, 0);
+}
+
+void measureCentre(const QString &path)
+{
+    ScopedSession scoped;
+    Tdm data;
+    scoped->dm = &data;
+    scoped->SysInfo.DbType = 0;
+    data.adoConn.openLocal(path);
+    TfrmReport centre;
+    centre.show();
+    QCoreApplication::processEvents();
+    auto *search = centre.findChild<QLineEdit *>(QStringLiteral("edtSearch"));
+    QTableWidget floorGrid(0, 2);
+    floorGrid.show();
+    QStringList numbers, titles;
+    for (const ReportDefinition &r : centre.reports()) {
+        numbers << r.bh;
+        titles << r.title;
+    }
+    const int strokes = int(std::size(kKeystrokes));
+    const bench::Paired p = bench::paired(
+        5,
+        [&] {
+            for (const char *typed : kKeystrokes)
+                search->setText(QString::fromUtf8(typed));
+        },
+        [&] {
+            for (const char *typed : kKeystrokes)
+                floorKeystroke(floorGrid, numbers, titles, QString::fromUtf8(typed));
+        },
+        true);
+    // The former way: every keystroke read the tab's definitions again.
+    const double reread = bench::medianOf(3, [&] {
+        for (const char *typed : kKeystrokes) {
+            search->blockSignals(true);
+            search->setText(QString::fromUtf8(typed));
+            search->blockSignals(false);
+            centre.fillList();
+        }
+    });
+    std::printf(
+        "centre search over %d reports: keystroke %.2f ms, floor %.2f ms, rereading "
+        "every definition %.2f ms\n",
+        int(numbers.size()), p.a * 1e3 / strokes, p.b * 1e3 / strokes, reread * 1e3 / strokes);
+    std::printf("  keystroke / floor = %.2f  (target <= 2.00)\n", p.ratio);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -98,6 +195,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.mdb"));
     createReport(path);
+    measureCentre(path);
     for (bool server : {false, true}) {
         const Figures f = measure(server, path, seconds);
         std::printf(

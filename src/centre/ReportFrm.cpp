@@ -114,7 +114,8 @@ TfrmReport::TfrmReport(QWidget *parent) : TfrmBase(parent)
     findChild<QPushButton *>(QStringLiteral("btnView"))->setDefault(true);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { runReport(false); });
     connect(m_tabs, &QTabBar::currentChanged, this, &TfrmReport::tabChanged);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { fillList(); });
+    // A keystroke filters what the list holds; the tables are read when the tab changes.
+    connect(m_search, &QLineEdit::textChanged, this, [this] { showMatching(); });
 }
 
 QPushButton *TfrmReport::addButton(const QString &name, const QString &caption)
@@ -206,15 +207,21 @@ int TfrmReport::rememberedTag() const
 void TfrmReport::fillList(int keepReportId)
 {
     const int tag = activeTag();
+    m_favTag = tag == -1 ? 1 : 0;
+    m_btnSetFav->setText(m_favTag == 1 ? QStringLiteral("取消常用报表")
+                                       : QStringLiteral("设为常用报表"));
+    m_tabReports = ReportStore(session()).reports(tag, nullptr);
+    showMatching(keepReportId);
+}
+
+void TfrmReport::showMatching(int keepReportId)
+{
     const int row = m_grid->currentRow();
     if (keepReportId == 0) {
         if (const ReportDefinition *r = currentReport())
             keepReportId = r->id;
     }
-    m_favTag = tag == -1 ? 1 : 0;
-    m_btnSetFav->setText(m_favTag == 1 ? QStringLiteral("取消常用报表")
-                                       : QStringLiteral("设为常用报表"));
-    m_reports = ReportStore(session()).reports(tag, m_search->text(), nullptr);
+    m_reports = ReportStore::matching(m_tabReports, m_search->text());
 
     m_grid->setRowCount(0);
     m_grid->setRowCount(int(m_reports.size()));

@@ -34,8 +34,8 @@ public:
     /// The two fixed tabs followed by one tab per category; the active tab stays when it still
     /// exists.
     void buildTabs();
-    /// Refills the list for the active tab and the search text, keeping the current report (or
-    /// its neighbour) current.
+    /// Rereads the reports of the active tab and shows those the search text finds, keeping the
+    /// current report (or its neighbour) current.
     void fillList(int keepReportId = 0);
 
 protected:
@@ -56,6 +56,8 @@ private:
     void btnImportClick();
     void tabChanged();
     void rememberView();
+    /// Shows the reports of the tab, as last read, that the search text finds.
+    void showMatching(int keepReportId = 0);
     int rememberedTag() const;
 
     QTabBar *m_tabs = nullptr;
@@ -64,6 +66,8 @@ private:
     QPushButton *m_btnSetFav = nullptr;
     /// 0 while the favourite button sets the mark, 1 while it removes it.
     int m_favTag = 0;
+    /// The active tab's reports as last read, and those of them the list shows.
+    QList<ReportDefinition> m_tabReports;
     QList<ReportDefinition> m_reports;
     bool m_shown = false;
     bool m_building = false;

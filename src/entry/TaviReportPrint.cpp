@@ -1,6 +1,7 @@
 #include "TaviReportPrint.h"
 
 #include "CallSession.h"
+#include "FreedMemoryReturn.h"
 #include "services/Messages.h"
 #include "services/Session.h"
 #include "services/SysInfo.h"
@@ -132,6 +133,8 @@ extern "C" TAVI_EXPORT int32_t TAVI_CALL TaviReportPrint(int32_t dbType, const c
                                                          int32_t toolbarFlag, char **selected)
 {
     using namespace tavi;
+    // Declared first, so it ends last: after the window, the session and the application.
+    const FreedMemoryReturn freed;
     ApplicationScope application;
     // Checked before any platform is installed: a message box in a host without widgets
     // would abort it.

@@ -36,7 +36,7 @@ void page(QPainter &p, const QRectF &r)
 
 QIcon ToolIcons::print()
 {
-    return drawn([](QPainter &p) {
+    static const QIcon icon = drawn([](QPainter &p) {
         page(p, QRectF(4.5, 1.5, 7, 6));
         p.setPen(QPen(QColor(60, 60, 60), 1));
         p.setBrush(QColor(120, 130, 145));
@@ -47,22 +47,24 @@ QIcon ToolIcons::print()
         p.setBrush(QColor(80, 200, 80));
         p.drawEllipse(QRectF(11.5, 8, 1.8, 1.8));
     });
+    return icon;
 }
 
 QIcon ToolIcons::preview()
 {
-    return drawn([](QPainter &p) {
+    static const QIcon icon = drawn([](QPainter &p) {
         page(p, QRectF(1.5, 1.5, 10, 13));
         p.setPen(QPen(QColor(40, 80, 160), 1.6));
         p.setBrush(QColor(200, 225, 255, 200));
         p.drawEllipse(QRectF(6, 6, 6, 6));
         p.drawLine(QPointF(11.2, 11.2), QPointF(14.5, 14.5));
     });
+    return icon;
 }
 
 QIcon ToolIcons::excel()
 {
-    return drawn([](QPainter &p) {
+    static const QIcon icon = drawn([](QPainter &p) {
         p.setPen(QPen(QColor(20, 100, 50), 1));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(4.5, 1.5, 10, 13));
@@ -77,11 +79,12 @@ QIcon ToolIcons::excel()
         p.drawLine(QPointF(2.5, 6), QPointF(6.5, 10));
         p.drawLine(QPointF(6.5, 6), QPointF(2.5, 10));
     });
+    return icon;
 }
 
 QIcon ToolIcons::pdf()
 {
-    return drawn([](QPainter &p) {
+    static const QIcon icon = drawn([](QPainter &p) {
         page(p, QRectF(4.5, 1.5, 10, 13));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(200, 30, 30));
@@ -96,11 +99,12 @@ QIcon ToolIcons::pdf()
         p.drawLine(QPointF(8, 8.5), QPointF(9.5, 8.5));
         p.drawLine(QPointF(8, 10), QPointF(9, 10));
     });
+    return icon;
 }
 
 QIcon ToolIcons::design()
 {
-    return drawn([](QPainter &p) {
+    static const QIcon icon = drawn([](QPainter &p) {
         page(p, QRectF(1.5, 1.5, 10, 13));
         QPainterPath pencil;
         pencil.moveTo(6, 14);
@@ -113,6 +117,7 @@ QIcon ToolIcons::design()
         p.setBrush(QColor(250, 190, 60));
         p.drawPath(pencil);
     });
+    return icon;
 }
 
 }  // namespace tavi

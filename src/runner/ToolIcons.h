@@ -5,7 +5,8 @@
 namespace tavi {
 
 /// The runner's output buttons' icons, drawn so they read the same on every desktop: a printer,
-/// a magnifier over a page, a green sheet and a pencil over a page.
+/// a magnifier over a page, a green sheet and a pencil over a page. Each is drawn once per process:
+/// the same icon in every window keeps one set of its pixmaps in Qt's cache.
 class ToolIcons
 {
 public:

@@ -4,10 +4,25 @@
 
 namespace tavi {
 
+// Read by hand: a lookup asks it once per value, where a pattern match costs more than the rest.
 bool SqlValuePlacement::isPlainNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
-    return number.match(text).hasMatch();
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    const auto digits = [&text, &i] {
+        const qsizetype from = i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i - from;
+    };
+    const qsizetype whole = digits();
+    qsizetype fraction = 0;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        fraction = digits();
+    }
+    return i == text.size() && (whole > 0 || fraction > 0);
 }
 
 bool SqlValuePlacement::isNumberList(const QString &text)

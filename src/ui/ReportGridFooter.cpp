@@ -3,8 +3,10 @@
 #include "services/report/ReportGridModel.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTableView>
+#include <QToolTip>
 
 namespace tavi {
 
@@ -49,6 +51,82 @@ QString ReportGridFooter::text(int column) const
     return m_model ? m_model->footerText(column) : QString();
 }
 
+QRect ReportGridFooter::textRect(int visual) const
+{
+    const QHeaderView *header = m_table->horizontalHeader();
+    const int column = header->logicalIndex(visual);
+    QRect cell = cellRect(column);
+    if (m_model->column(column).footer == ReportColumn::Footer::Sum)
+        return cell;
+    // A count wider than its column runs on over the empty footers beside it, as a spreadsheet
+    // shows a long text, instead of being cut off.
+    const int needed = fontMetrics().horizontalAdvance(m_model->footerText(column)) + 5;
+    for (int next = visual + 1; cell.width() < needed && next < header->count(); ++next) {
+        const int nextColumn = header->logicalIndex(next);
+        if (header->isSectionHidden(nextColumn))
+            continue;
+        if (!m_model->footerText(nextColumn).isEmpty())
+            break;
+        cell.setRight(cellRect(nextColumn).right());
+    }
+    return cell;
+}
+
+ReportGridFooter::Fit ReportGridFooter::fitIn(const QString &text, int width) const
+{
+    // The margins `paintEvent` leaves inside the cell.
+    const int room = width - 5;
+    Fit fit{font(), text, false};
+    const double size = fit.font.pointSizeF();
+    for (double scale = 1.0; scale >= kSmallestScale - 1e-9; scale -= 0.05) {
+        if (size > 0)
+            fit.font.setPointSizeF(size * scale);
+        if (QFontMetrics(fit.font).horizontalAdvance(text) <= room)
+            return fit;
+        if (size <= 0)
+            break;
+    }
+    fit.shown = QFontMetrics(fit.font).elidedText(text, Qt::ElideRight, std::max(room, 0));
+    // Too narrow for even one digit beside the mark: the mark alone says it.
+    if (fit.shown.isEmpty())
+        fit.shown = QStringLiteral("…");
+    fit.cut = true;
+    return fit;
+}
+
+ReportGridFooter::Fit ReportGridFooter::fit(int column) const
+{
+    const QHeaderView *header = m_table->horizontalHeader();
+    if (!m_model || column < 0 || column >= header->count())
+        return {font(), QString(), false};
+    return fitIn(m_model->footerText(column), textRect(header->visualIndex(column)).width());
+}
+
+bool ReportGridFooter::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || !m_model)
+        return QWidget::event(event);
+    const QPoint at = static_cast<QHelpEvent *>(event)->pos();
+    const QHeaderView *header = m_table->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column) || m_model->footerText(column).isEmpty())
+            continue;
+        const QRect cell = textRect(visual);
+        if (!cell.contains(at))
+            continue;
+        if (fit(column).cut) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                               m_model->footerText(column), this, cell);
+            return true;
+        }
+        break;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+}
+
 void ReportGridFooter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -83,26 +161,17 @@ void ReportGridFooter::paintEvent(QPaintEvent *)
         const QString footer = m_model->footerText(column);
         if (footer.isEmpty())
             continue;
-        QRect cell = cellRect(column);
-        const bool sum = m_model->column(column).footer == ReportColumn::Footer::Sum;
-        // A count wider than its column runs on over the empty footers beside it, as a
-        // spreadsheet shows a long text, instead of being cut off.
-        const int needed = painter.fontMetrics().horizontalAdvance(footer) + 5;
-        for (int next = visual + 1; !sum && cell.width() < needed && next < header->count();
-             ++next) {
-            const int nextColumn = header->logicalIndex(next);
-            if (header->isSectionHidden(nextColumn))
-                continue;
-            if (!m_model->footerText(nextColumn).isEmpty())
-                break;
-            cell.setRight(cellRect(nextColumn).right());
+        const QRect cell = textRect(visual);
+        if (cell.width() > cellRect(column).width())
             painter.fillRect(cell.adjusted(1, 1, -1, 0), pal.color(QPalette::Button));
-        }
         if (cell.right() < left || cell.left() > right)
             continue;
+        const bool sum = m_model->column(column).footer == ReportColumn::Footer::Sum;
+        const Fit f = fitIn(footer, cell.width());
+        painter.setFont(f.font);
         painter.setPen(pal.color(QPalette::ButtonText));
         painter.drawText(cell.adjusted(2, 1, -3, 0),
-                         int((sum ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), footer);
+                         int((sum ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), f.shown);
     }
 }
 

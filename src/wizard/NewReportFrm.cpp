@@ -488,8 +488,8 @@ void TfrmNewReport::showPreview()
         for (int c = 0; c < rows[r].size(); ++c)
             m_preview->setItem(r, c, new QTableWidgetItem(rows[r][c]));
     }
-    m_previewNote->setText(QStringLiteral("共%1行，%2列%3")
-                               .arg(m_test.rowCount())
+    m_previewNote->setText(m_test.rowCountText() +
+                           QStringLiteral("，%1列%2")
                                .arg(names.size())
                                .arg(m_test.rowCount() > rows.size()
                                         ? QStringLiteral("，显示前%1行").arg(rows.size())

@@ -22,7 +22,7 @@ public:
         *m_log << sql;
         return 0;
     }
-    std::unique_ptr<db::ResultTable> query(const QString &sql, const QVariantList &) override
+    std::unique_ptr<db::ResultTable> query(const QString &sql, const QVariantList &, int) override
     {
         if (sql == QLatin1String("select * from reportlb"))
             return std::make_unique<db::ResultTable>();

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 using namespace tavi;
 
@@ -274,6 +276,47 @@ TEST_F(GridView, ACountWiderThanItsColumnRunsOnOverEmptyFooters)
 
     open(report({{"编号", "id", "", 40}, {"金额", "amount", "#,##0.00", 90, true}}));
     EXPECT_EQ(inkAtLeftOf(view.footer(), 1), 0) << "a footer of its own stops it";
+}
+
+// A total is shown whole in its font, whole in a smaller one, or cut with a mark and whole in its
+// tool-tip: never with its leading digits silently lost.
+TEST_F(GridView, AFooterTotalIsNeverShownCutWithoutAMark)
+{
+    exec("update xf set amount=100058662.478");
+    open(report({{"金额", "amount", "0.000", 80, true}, {"编号", "id", "", 60}}));
+    ReportGridFooter *footer = view.footer();
+    const QString total = QStringLiteral("500293312.390");
+    ASSERT_EQ(footer->text(0), total);
+    const int whole = footer->fontMetrics().horizontalAdvance(total) + 5;
+    struct Step
+    {
+        int width;
+        bool smaller;
+        bool cut;
+    };
+    for (const Step &step : {Step{whole + 10, false, false}, Step{whole * 92 / 100, true, false},
+                             Step{whole / 2, true, true}}) {
+        titles()->resizeSection(0, step.width);
+        settle();
+        const ReportGridFooter::Fit fit = footer->fit(0);
+        EXPECT_EQ(fit.cut, step.cut) << step.width;
+        EXPECT_EQ(fit.font.pointSizeF() < footer->font().pointSizeF(), step.smaller) << step.width;
+        EXPECT_LE(QFontMetrics(fit.font).horizontalAdvance(fit.shown), step.width - 5)
+            << fit.shown.toStdString();
+        if (step.cut) {
+            ASSERT_TRUE(fit.shown.endsWith(QStringLiteral("…"))) << fit.shown.toStdString();
+            EXPECT_TRUE(total.startsWith(fit.shown.chopped(1))) << fit.shown.toStdString();
+        } else {
+            EXPECT_EQ(fit.shown, total);
+        }
+        QHelpEvent tip(QEvent::ToolTip, footer->cellRect(0).center(),
+                       footer->mapToGlobal(footer->cellRect(0).center()));
+        QApplication::sendEvent(footer, &tip);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(),
+                  step.cut ? total : QString())
+            << step.width;
+        QToolTip::hideText();
+    }
 }
 
 TEST_F(GridView, TwoLevelTitlesShareTheirUpperCell)

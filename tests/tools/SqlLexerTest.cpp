@@ -1,5 +1,6 @@
 #include "support/QtPrinters.h"
 #include "tools/SqlLexer.h"
+#include "tools/SqlValuePlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -149,3 +150,36 @@ INSTANTIATE_TEST_SUITE_P(
                     StatementCase{"select 1;/* */select 2 /*", 8, 23}));
 
 }  // namespace
+
+namespace tavi {
+namespace {
+
+struct NumberCase
+{
+    const char *text;
+    bool plain;
+};
+
+class PlainNumber : public ::testing::TestWithParam<NumberCase>
+{};
+
+// What may stand in code where a value goes: a plain decimal and nothing that reads on as code.
+TEST_P(PlainNumber, OnlyASignDigitsAndOnePointPass)
+{
+    EXPECT_EQ(SqlValuePlacement::isPlainNumber(QString::fromUtf8(GetParam().text)),
+              GetParam().plain)
+        << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PlainNumber,
+    ::testing::Values(NumberCase{"7", true}, NumberCase{"-12", true}, NumberCase{"+3.5", true},
+                      NumberCase{"5.", true}, NumberCase{".5", true}, NumberCase{"-.5", true},
+                      NumberCase{"", false}, NumberCase{".", false}, NumberCase{"-", false},
+                      NumberCase{"1e5", false}, NumberCase{"1.2.3", false}, NumberCase{" 7", false},
+                      NumberCase{"7 ", false}, NumberCase{"--7", false}, NumberCase{"0x1F", false},
+                      NumberCase{"１２", false}, NumberCase{"1,2", false},
+                      NumberCase{"7 or 1=1", false}));
+
+}  // namespace
+}  // namespace tavi

@@ -60,16 +60,43 @@ qint64 Connection::execute(const QString &sql, const QVariantList &params)
     return engine().execute(sql, params);
 }
 
+namespace {
+
+// For an engine without prepared statements: each run is a read-only query of its own.
+class QueryEachRun : public PreparedRead
+{
+public:
+    QueryEachRun(Connection &connection, const QString &sql) : m_connection(connection), m_sql(sql)
+    {}
+    std::unique_ptr<ResultTable> run(const QVariantList &params, int maxRows) override
+    {
+        return m_connection.queryReadOnly(m_sql, params, maxRows);
+    }
+
+private:
+    Connection &m_connection;
+    QString m_sql;
+};
+
+}  // namespace
+
 std::unique_ptr<ResultTable> Connection::queryReadOnly(const QString &sql,
-                                                       const QVariantList &params)
+                                                       const QVariantList &params, int maxRows)
 {
     Engine &e = engine();
     if (e.decidesReadOnly())
-        return e.queryReadOnly(sql, params);
+        return e.queryReadOnly(sql, params, maxRows);
     Transaction scratch(*this, TransactionKind::Scratch);
-    std::unique_ptr<ResultTable> rows = e.queryReadOnly(sql, params);
+    std::unique_ptr<ResultTable> rows = e.queryReadOnly(sql, params, maxRows);
     scratch.rollback();
     return rows;
+}
+
+std::unique_ptr<PreparedRead> Connection::prepareReadOnly(const QString &sql)
+{
+    if (std::unique_ptr<PreparedRead> prepared = engine().prepareReadOnly(sql))
+        return prepared;
+    return std::make_unique<QueryEachRun>(*this, sql);
 }
 
 std::unique_ptr<Recordset> Connection::openQuery(const QString &sql)

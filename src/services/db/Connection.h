@@ -47,7 +47,12 @@ public:
     /// Runs a statement that must not change data (see `Engine::queryReadOnly`); where the
     /// engine cannot decide that exactly, the statement runs inside a transaction that is
     /// always undone.
-    std::unique_ptr<ResultTable> queryReadOnly(const QString &sql, const QVariantList &params = {});
+    std::unique_ptr<ResultTable> queryReadOnly(const QString &sql, const QVariantList &params = {},
+                                               int maxRows = -1);
+    /// A statement that must not change data, prepared once to run with one set of parameter
+    /// values after another (each run as `queryReadOnly` where the engine cannot prepare). It
+    /// must not outlive the connection's engine.
+    std::unique_ptr<PreparedRead> prepareReadOnly(const QString &sql);
     /// Runs a statement that must not change data into a new, open recordset.
     std::unique_ptr<Recordset> openQuery(const QString &sql);
 

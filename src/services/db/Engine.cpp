@@ -5,12 +5,19 @@
 
 namespace tavi::db {
 
-std::unique_ptr<ResultTable> Engine::queryReadOnly(const QString &sql, const QVariantList &params)
+std::unique_ptr<ResultTable> Engine::queryReadOnly(const QString &sql, const QVariantList &params,
+                                                   int maxRows)
 {
     const QString reason = sqlReadOnlyQueryError(sql, SqlDialect::TransactSql);
     if (!reason.isEmpty())
         throw DbError(reason, DbError::Cause::WritesData);
-    return query(sql, params);
+    return query(sql, params, maxRows);
+}
+
+std::unique_ptr<PreparedRead> Engine::prepareReadOnly(const QString &sql)
+{
+    (void)sql;
+    return nullptr;
 }
 
 void Engine::interrupt()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PreparedRead.h"
 #include "ResultTable.h"
 
 #include <QStringList>
@@ -36,16 +37,22 @@ public:
     /// or -1 when the engine does not tell.
     virtual qint64 execute(const QString &sql, const QVariantList &params = {}) = 0;
 
-    /// Runs a statement and fetches its whole result.
-    virtual std::unique_ptr<ResultTable> query(const QString &sql,
-                                               const QVariantList &params = {}) = 0;
+    /// Runs a statement and fetches its result: all of it, or its first `maxRows` rows when
+    /// `maxRows` is not negative.
+    virtual std::unique_ptr<ResultTable> query(const QString &sql, const QVariantList &params = {},
+                                               int maxRows = -1) = 0;
 
     /// Like `query`, for a statement that must not change data (a report, a trial run, a
     /// lookup): one that would is refused with `DbError::Cause::WritesData` before it runs.
     /// This default decides on the words of the statement; an engine that can tell exactly
     /// does. The connection adds a rolled-back transaction where the engine cannot tell.
     virtual std::unique_ptr<ResultTable> queryReadOnly(const QString &sql,
-                                                       const QVariantList &params = {});
+                                                       const QVariantList &params = {},
+                                                       int maxRows = -1);
+
+    /// A read-only statement (refused like `queryReadOnly`) prepared once, to be run for one set
+    /// of parameter values after another; null from an engine that cannot keep one.
+    virtual std::unique_ptr<PreparedRead> prepareReadOnly(const QString &sql);
 
     /// Whether `queryReadOnly` is decided by the engine itself, with nothing left to undo.
     virtual bool decidesReadOnly() const { return false; }

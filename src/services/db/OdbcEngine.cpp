@@ -477,14 +477,15 @@ struct OdbcEngine::Private
     bool skipToResultSet(SQLHSTMT stmt, SQLRETURN rc);
     void describe(SQLHSTMT stmt, SQLSMALLINT count, ResultTable &table,
                   std::vector<Fetch> &fetches);
-    void fetchAll(SQLHSTMT stmt, ResultTable &table, const std::vector<Fetch> &fetches);
+    void fetchAll(SQLHSTMT stmt, ResultTable &table, const std::vector<Fetch> &fetches,
+                  int maxRows);
     bool readText(SQLHSTMT stmt, SQLUSMALLINT column);
     bool readBinary(SQLHSTMT stmt, SQLUSMALLINT column, QByteArray *bytes);
     QString columnText(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field);
     void finish(SQLHSTMT stmt);
     /// Runs a statement and fetches its result; `reader` makes it one `interrupt` can stop.
     std::unique_ptr<ResultTable> query(const QString &sql, const QVariantList &params,
-                                       OdbcEngine *reader = nullptr);
+                                       OdbcEngine *reader = nullptr, int maxRows = -1);
 };
 
 OdbcEngine::OdbcEngine(const QString &connectionString, int loginTimeoutSeconds)
@@ -735,10 +736,10 @@ bool OdbcEngine::Private::readBinary(SQLHSTMT stmt, SQLUSMALLINT column, QByteAr
 }
 
 void OdbcEngine::Private::fetchAll(SQLHSTMT stmt, ResultTable &table,
-                                   const std::vector<Fetch> &fetches)
+                                   const std::vector<Fetch> &fetches, int maxRows)
 {
     QByteArray bytes;
-    for (;;) {
+    while (maxRows < 0 || table.rowCount() < maxRows) {
         const SQLRETURN rc = checkStatement(SQLFetch(stmt), stmt, "SQLFetch");
         if (rc == SQL_NO_DATA)
             break;
@@ -822,7 +823,7 @@ void OdbcEngine::Private::finish(SQLHSTMT stmt)
 
 std::unique_ptr<ResultTable> OdbcEngine::Private::query(const QString &sql,
                                                         const QVariantList &params,
-                                                        OdbcEngine *reader)
+                                                        OdbcEngine *reader, int maxRows)
 {
     OdbcHandle stmt = newStatement();
     // Unmarked before the handle is freed, so a cancel never reaches a freed handle.
@@ -837,16 +838,21 @@ std::unique_ptr<ResultTable> OdbcEngine::Private::query(const QString &sql,
         checkStatement(SQLNumResultCols(stmt.get(), &count), stmt.get(), "SQLNumResultCols");
         std::vector<Fetch> fetches;
         describe(stmt.get(), count, *table, fetches);
-        fetchAll(stmt.get(), *table, fetches);
-        finish(stmt.get());
+        fetchAll(stmt.get(), *table, fetches, maxRows);
+        // Rows not asked for are left unread: closing the cursor drops them.
+        if (maxRows >= 0 && table->rowCount() >= maxRows)
+            SQLFreeStmt(stmt.get(), SQL_CLOSE);
+        else
+            finish(stmt.get());
     }
     return table;
 }
 
-std::unique_ptr<ResultTable> OdbcEngine::query(const QString &sql, const QVariantList &params)
+std::unique_ptr<ResultTable> OdbcEngine::query(const QString &sql, const QVariantList &params,
+                                               int maxRows)
 {
     try {
-        return d->query(sql, params, this);
+        return d->query(sql, params, this, maxRows);
     } catch (const CancelledError &) {
         throw;
     } catch (const DbError &) {

@@ -15,8 +15,8 @@ public:
     ~OdbcEngine() override;
 
     qint64 execute(const QString &sql, const QVariantList &params = {}) override;
-    std::unique_ptr<ResultTable> query(const QString &sql,
-                                       const QVariantList &params = {}) override;
+    std::unique_ptr<ResultTable> query(const QString &sql, const QVariantList &params = {},
+                                       int maxRows = -1) override;
     QVariant insertRow(const QString &table, const QStringList &columns, const QVariantList &values,
                        const QString &autoColumn) override;
     int trueValue() const override { return 1; }

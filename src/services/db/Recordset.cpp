@@ -507,10 +507,37 @@ void Recordset::post()
             rereadWritten(rowId);
         }
     }
+    bool movesInSort = m_state == State::Insert;
+    for (const auto &[column, descending] : m_sortKeys)
+        movesInSort = movesInSort || (column < m_table->columnCount() && m_changed[size_t(column)]);
     m_state = State::Browse;
     m_editRow = -1;
     m_saved.clear();
     Q_EMIT rowChanged(indexOfRow(rowId));
+    if (movesInSort && !m_sortKeys.empty())
+        placeInSort(rowId);
+}
+
+// The rows shown stay the same (a filter is not applied afresh); only their order follows.
+void Recordset::placeInSort(int rowId)
+{
+    Q_EMIT orderAboutToChange();
+    std::vector<bool> shown(m_deleted.size(), false);
+    for (int r : m_order)
+        shown[size_t(r)] = true;
+    rebuildOrder();
+    if (m_filter) {
+        m_order.clear();
+        for (int r : m_sorted) {
+            if (shown[size_t(r)])
+                m_order.push_back(r);
+        }
+    }
+    const int index = indexOfRow(rowId);
+    if (index >= 0)
+        m_pos = index;
+    Q_EMIT orderChanged();
+    emitCurrent();
 }
 
 std::vector<int> Recordset::baseColumns() const

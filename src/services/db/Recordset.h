@@ -143,6 +143,7 @@ public:
     /// Writes the pending append or edit through to the base table; throws `DbError` and stays
     /// in the edit state when the database refuses it or the write would reach more than one
     /// row, `RowConflictError` when someone else changed or deleted the row since it was read.
+    /// In a sorted result the written row then moves to where the sort puts it.
     void post();
     /// Discards a pending append or edit.
     void cancel();
@@ -184,6 +185,8 @@ private:
     void requireCurrent() const;
     int currentRowId() const;
     QVariant storedValue(int rowId, int column) const;
+    /// Puts a written row where the sort puts it.
+    void placeInSort(int rowId);
     void rebuildOrder();
     void applyFilter(const RowFilter *filter);
     int indexOfRow(int rowId) const;

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cmath>
 #include <cstdio>
 
@@ -56,7 +57,7 @@ int readOnlyAuthorizer(void *refused, int action, const char *, const char *, co
 }
 
 // Prepares a statement that must only read: refused before it can run when it would write.
-Statement prepareReadOnly(sqlite3 *db, const QString &sql)
+Statement prepareReadOnlyStatement(sqlite3 *db, const QString &sql)
 {
     bool refused = false;
     sqlite3_set_authorizer(db, readOnlyAuthorizer, &refused);
@@ -371,15 +372,16 @@ qint64 SqliteEngine::execute(const QString &sql, const QVariantList &params)
     return changes;
 }
 
-std::unique_ptr<ResultTable> SqliteEngine::query(const QString &sql, const QVariantList &params)
+std::unique_ptr<ResultTable> SqliteEngine::query(const QString &sql, const QVariantList &params,
+                                                 int maxRows)
 {
-    return runQuery(sql, params, false);
+    return runQuery(sql, params, false, maxRows);
 }
 
 std::unique_ptr<ResultTable> SqliteEngine::queryReadOnly(const QString &sql,
-                                                         const QVariantList &params)
+                                                         const QVariantList &params, int maxRows)
 {
-    return runQuery(sql, params, true);
+    return runQuery(sql, params, true, maxRows);
 }
 
 void SqliteEngine::beginTransaction(int depth, TransactionKind kind)
@@ -404,36 +406,15 @@ void SqliteEngine::rollbackTransaction(int depth)
     execute(QStringLiteral("ROLLBACK"));
 }
 
-std::unique_ptr<ResultTable> SqliteEngine::runQuery(const QString &sql, const QVariantList &params,
-                                                    bool readOnly)
-{
-    // A query is one statement: whatever reaches its text must not append a command.
-    const qsizetype second = SqlLexer(sql, SqlDialect::Jet).secondStatementAt();
-    if (second >= 0)
-        throw DbError(
-            QStringLiteral("查询只能是一条语句，第 %1 个字符的“;”后面还有语句。").arg(second + 1));
-    const QStringList statements = JetDialect::translate(sql);
-    if (statements.isEmpty())
-        throw DbError(QStringLiteral("查询文本为空。"));
-    // Only an ALTER TABLE with several columns becomes several statements.
-    if (readOnly && statements.size() > 1)
-        throw DbError(QString::fromUtf8(kWritesData), DbError::Cause::WritesData);
-    int next = 0;
-    // Parts of the one statement (the columns of an ALTER TABLE) run before the last.
-    for (qsizetype i = 0; i + 1 < statements.size(); ++i) {
-        Statement stmt = prepare(m_db, statements[i]);
-        bind(m_db, stmt.get(), params, next);
-        runToEnd(m_db, stmt.get());
-    }
-    Statement stmt =
-        readOnly ? prepareReadOnly(m_db, statements.last()) : prepare(m_db, statements.last());
-    bind(m_db, stmt.get(), params, next);
-    sqlite3_stmt *s = stmt.get();
-    const RunningRead running(*this, s);
+namespace {
 
-    auto table = std::make_unique<ResultTable>();
+// The result's columns as the statement describes them, before any row; `computed` marks the
+// columns that take their kind from their values.
+ResultTable describe(sqlite3 *db, sqlite3_stmt *s, std::vector<bool> &computed)
+{
+    ResultTable table;
     const int columns = sqlite3_column_count(s);
-    std::vector<bool> computed(size_t(columns), false);
+    computed.assign(size_t(columns), false);
     for (int c = 0; c < columns; ++c) {
         ColumnInfo info;
         info.name = QString::fromUtf8(sqlite3_column_name(s, c));
@@ -452,22 +433,34 @@ std::unique_ptr<ResultTable> SqliteEngine::runQuery(const QString &sql, const QV
             int autoinc = 0;
             int primaryKey = 0;
             const char *type = nullptr;
-            if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(s, c), tableName,
+            if (sqlite3_table_column_metadata(db, sqlite3_column_database_name(s, c), tableName,
                                               originName, &type, nullptr, nullptr, &primaryKey,
                                               &autoinc) == SQLITE_OK)
                 info.autoIncrement = autoinc != 0;
         }
-        table->addColumn(info);
+        table.addColumn(info);
         // Computed columns take their kind from their values.
         if (computed[size_t(c)])
-            table->column(c) = ColumnData::computed();
+            table.column(c) = ColumnData::computed();
     }
+    return table;
+}
+
+// Steps the statement into the table: every row, or the first `maxRows` when not negative.
+void fetchRows(sqlite3 *db, sqlite3_stmt *s, ResultTable &table, const std::vector<bool> &computed,
+               int maxRows)
+{
+    const int columns = table.columnCount();
     std::vector<ColumnData *> data(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c)
-        data[size_t(c)] = &table->column(c);
+        data[size_t(c)] = &table.column(c);
 
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    while (maxRows < 0 || table.rowCount() < maxRows) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(db);
         for (int c = 0; c < columns; ++c) {
             ColumnData &d = *data[size_t(c)];
             const bool byValue = computed[size_t(c)];
@@ -503,17 +496,92 @@ std::unique_ptr<ResultTable> SqliteEngine::runQuery(const QString &sql, const QV
             }
             }
         }
-        table->finishRow();
+        table.finishRow();
     }
-    if (rc != SQLITE_DONE)
-        fail(m_db);
 
     for (int c = 0; c < columns; ++c) {
         if (!computed[size_t(c)])
             continue;
-        table->column(c).finishComputed();
-        table->info(c).kind = table->column(c).kind();
+        table.column(c).finishComputed();
+        table.info(c).kind = table.column(c).kind();
     }
+}
+
+}  // namespace
+
+// Kept prepared between runs and reset after each, so that it holds no lock in between.
+class SqliteEngine::Prepared : public PreparedRead
+{
+public:
+    Prepared(SqliteEngine &engine, Statement stmt)
+        : m_engine(engine),
+          m_stmt(std::move(stmt)),
+          m_columns(describe(engine.m_db, m_stmt.get(), m_computed))
+    {}
+
+    std::unique_ptr<ResultTable> run(const QVariantList &params, int maxRows) override
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        const auto reset = qScopeGuard([s] {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        });
+        int next = 0;
+        bind(m_engine.m_db, s, params, next);
+        const RunningRead running(m_engine, s);
+        auto table = std::make_unique<ResultTable>(m_columns);
+        fetchRows(m_engine.m_db, s, *table, m_computed, maxRows);
+        return table;
+    }
+
+private:
+    SqliteEngine &m_engine;
+    Statement m_stmt;
+    std::vector<bool> m_computed;
+    ResultTable m_columns;
+};
+
+QStringList SqliteEngine::translateQuery(const QString &sql, bool readOnly)
+{
+    // A query is one statement: whatever reaches its text must not append a command.
+    const qsizetype second = SqlLexer(sql, SqlDialect::Jet).secondStatementAt();
+    if (second >= 0)
+        throw DbError(
+            QStringLiteral("查询只能是一条语句，第 %1 个字符的“;”后面还有语句。").arg(second + 1));
+    const QStringList statements = JetDialect::translate(sql);
+    if (statements.isEmpty())
+        throw DbError(QStringLiteral("查询文本为空。"));
+    // Only an ALTER TABLE with several columns becomes several statements.
+    if (readOnly && statements.size() > 1)
+        throw DbError(QString::fromUtf8(kWritesData), DbError::Cause::WritesData);
+    return statements;
+}
+
+std::unique_ptr<PreparedRead> SqliteEngine::prepareReadOnly(const QString &sql)
+{
+    const QStringList statements = translateQuery(sql, true);
+    return std::make_unique<Prepared>(*this, prepareReadOnlyStatement(m_db, statements.last()));
+}
+
+std::unique_ptr<ResultTable> SqliteEngine::runQuery(const QString &sql, const QVariantList &params,
+                                                    bool readOnly, int maxRows)
+{
+    const QStringList statements = translateQuery(sql, readOnly);
+    int next = 0;
+    // Parts of the one statement (the columns of an ALTER TABLE) run before the last.
+    for (qsizetype i = 0; i + 1 < statements.size(); ++i) {
+        Statement stmt = prepare(m_db, statements[i]);
+        bind(m_db, stmt.get(), params, next);
+        runToEnd(m_db, stmt.get());
+    }
+    Statement stmt = readOnly ? prepareReadOnlyStatement(m_db, statements.last())
+                              : prepare(m_db, statements.last());
+    bind(m_db, stmt.get(), params, next);
+    sqlite3_stmt *s = stmt.get();
+    const RunningRead running(*this, s);
+    std::vector<bool> computed;
+    auto table = std::make_unique<ResultTable>(describe(m_db, s, computed));
+    fetchRows(m_db, s, *table, computed, maxRows);
     return table;
 }
 

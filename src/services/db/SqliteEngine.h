@@ -15,10 +15,11 @@ public:
     ~SqliteEngine() override;
 
     qint64 execute(const QString &sql, const QVariantList &params = {}) override;
-    std::unique_ptr<ResultTable> query(const QString &sql,
-                                       const QVariantList &params = {}) override;
-    std::unique_ptr<ResultTable> queryReadOnly(const QString &sql,
-                                               const QVariantList &params = {}) override;
+    std::unique_ptr<ResultTable> query(const QString &sql, const QVariantList &params = {},
+                                       int maxRows = -1) override;
+    std::unique_ptr<ResultTable> queryReadOnly(const QString &sql, const QVariantList &params = {},
+                                               int maxRows = -1) override;
+    std::unique_ptr<PreparedRead> prepareReadOnly(const QString &sql) override;
     bool decidesReadOnly() const override { return true; }
     void beginTransaction(int depth, TransactionKind kind) override;
     void commitTransaction(int depth) override;
@@ -35,9 +36,12 @@ protected:
     void cancelRunning(void *statement) override;
 
 private:
+    class Prepared;
+
     static int progressHandler(void *engine);
+    static QStringList translateQuery(const QString &sql, bool readOnly);
     std::unique_ptr<ResultTable> runQuery(const QString &sql, const QVariantList &params,
-                                          bool readOnly);
+                                          bool readOnly, int maxRows);
 
     sqlite3 *m_db = nullptr;
 };

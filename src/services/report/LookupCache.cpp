@@ -42,6 +42,21 @@ std::optional<qint64> wholeNumberOf(const QVariant &value)
     }
 }
 
+// The number whose `QString::number` is exactly this text.
+std::optional<qint64> digitsOf(const QString &text)
+{
+    const qsizetype start = text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == start || text.size() - start > 18)
+        return std::nullopt;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    }
+    if (text[start] == u'0' && (text.size() > start + 1 || start == 1))
+        return std::nullopt;
+    return text.toLongLong();
+}
+
 }  // namespace
 
 LookupCache::LookupCache() = default;
@@ -63,8 +78,40 @@ void LookupCache::clear()
     for (const std::unique_ptr<Table> &t : m_tables) {
         t->m_byNumber.clear();
         t->m_byText.clear();
+        t->m_prepared.reset();
+        t->m_plan = Table::Plan::Unknown;
     }
     m_error.clear();
+}
+
+LookupCache::Batch::Batch(LookupCache &cache) : m_cache(cache)
+{
+    ++m_cache.m_batches;
+}
+
+LookupCache::Batch::~Batch()
+{
+    if (--m_cache.m_batches == 0)
+        m_cache.m_reading.reset();
+}
+
+// Each statement outside a transaction would take and drop the database's read lock itself.
+void LookupCache::beginReading()
+{
+    if (m_batches == 0 || m_reading || !session().dm)
+        return;
+    try {
+        m_reading =
+            std::make_unique<db::Transaction>(session().dm->adoConn, db::TransactionKind::Read);
+    } catch (const db::DbError &) {
+        // Each lookup then reads on its own.
+    }
+}
+
+void LookupCache::keepError(const QString &message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
 }
 
 QString LookupCache::LookupFieldText(const QString &lookupTemplate, const QVariant &value)
@@ -87,18 +134,21 @@ QString LookupCache::numberText(Table &table, qint64 number)
     const auto found = table.m_byNumber.constFind(number);
     if (found != table.m_byNumber.constEnd())
         return *found;
-    const QString text = textOf(table, QString::number(number));
+    const QString text = lookUp(table, QString::number(number));
     table.m_byNumber.insert(number, text);
     return text;
 }
 
-// Keyed by the value's text, so a number and a text reading alike are looked up once.
+// Keyed by the value's text, so a number and a text reading alike are looked up once: a text
+// that is a whole number's own digits shares the number's entry.
 QString LookupCache::textOf(Table &table, const QString &value)
 {
+    if (const std::optional<qint64> number = digitsOf(value))
+        return numberText(table, *number);
     const auto found = table.m_byText.constFind(value);
     if (found != table.m_byText.constEnd())
         return *found;
-    const QString text = lookUp(table.m_template, value);
+    const QString text = lookUp(table, value);
     table.m_byText.insert(value, text);
     return text;
 }
@@ -122,9 +172,129 @@ std::optional<QString> LookupCache::withValue(const QString &lookupTemplate, con
     return sql + QStringView(lookupTemplate).mid(done);
 }
 
-QString LookupCache::lookUp(const QString &lookupTemplate, const QString &value)
+// The statement with a marker for every place of the value, when each place is one where a
+// bound value means what the written-out value means: a whole '…' literal (not a LIKE pattern,
+// whose wildcards the conversion may rewrite) or a number standing alone in code.
+bool LookupCache::parameterise(Table &table, QString *sql)
+{
+    const QString &t = table.m_template;
+    const QLatin1String placeholder("{1}");
+    const SqlLexer lexer(t,
+                         session().SysInfo.DbType == 0 ? SqlDialect::Jet : SqlDialect::TransactSql);
+    const std::vector<SqlToken> &tokens = lexer.tokens();
+    const auto standsAlone = [&t](qsizetype at) {
+        const auto joins = [](QChar c) {
+            return SqlLexer::isWordChar(c) || c == u'.' || c == u'\'' || c == u'"' || c == u'[';
+        };
+        return (at == 0 || !joins(t.at(at - 1))) && (at + 3 >= t.size() || !joins(t.at(at + 3)));
+    };
+    table.m_slots.clear();
+    qsizetype done = 0;
+    for (qsizetype at = t.indexOf(placeholder); at >= 0; at = t.indexOf(placeholder, done)) {
+        const qsizetype index = lexer.tokenIndexAt(at);
+        const SqlToken &token = tokens[size_t(index)];
+        Table::Slot slot;
+        qsizetype end = at + placeholder.size();
+        if (token.kind == SqlTokenKind::String) {
+            if (!token.closed ||
+                (index > 0 && tokens[size_t(index) - 1].kind == SqlTokenKind::Word))
+                return false;
+            for (qsizetype before = index - 1; before >= 0; --before) {
+                const SqlToken &b = tokens[size_t(before)];
+                if (b.kind == SqlTokenKind::Blank || b.kind == SqlTokenKind::BlockComment ||
+                    b.kind == SqlTokenKind::LineComment)
+                    continue;
+                if (b.kind == SqlTokenKind::Word &&
+                    lexer.text(b).compare(QLatin1String("like"), Qt::CaseInsensitive) == 0)
+                    return false;
+                break;
+            }
+            QString inner = lexer.text(token).mid(1, token.size - 2).toString();
+            inner.replace(QLatin1String("''"), QLatin1String("'"));
+            slot.pieces = inner.split(placeholder);
+            at = token.begin;
+            end = token.end();
+        } else if (token.kind == SqlTokenKind::Symbol && lexer.isCode(at + 2) && standsAlone(at)) {
+            slot.number = true;
+        } else {
+            return false;
+        }
+        *sql += QStringView(t).mid(done, at - done) + QLatin1Char('?');
+        done = end;
+        table.m_slots.push_back(std::move(slot));
+    }
+    *sql += QStringView(t).mid(done);
+    return true;
+}
+
+void LookupCache::plan(Table &table)
+{
+    table.m_plan = Table::Plan::WrittenOut;
+    table.m_prepared.reset();
+    if (!session().dm || table.m_template.toUpper() == QLatin1String("DESDECRY"))
+        return;
+    QString sql;
+    if (!parameterise(table, &sql))
+        return;
+    table.m_decrypt = sql.contains(QLatin1String("DESDECRY:"));
+    sql.remove(QLatin1String("DESDECRY:"));
+    try {
+        db::Connection &connection = session().dm->adoConn;
+        table.m_prepared =
+            connection.prepareReadOnly(session().SysInfo.DbType == 0 ? ConvertSqlToAcc(sql) : sql);
+        table.m_preparedOn = &connection.engine();
+        table.m_plan = Table::Plan::Prepared;
+    } catch (const ConversionError &) {
+        // Written out per value, each failure then says what it was.
+    } catch (const db::DbError &) {
+    }
+}
+
+QString LookupCache::lookUp(Table &table, const QString &value)
 {
     ++m_lookups;
+    const bool reopened = table.m_plan == Table::Plan::Prepared &&
+                          (!session().dm || !session().dm->adoConn.isOpen() ||
+                           &session().dm->adoConn.engine() != table.m_preparedOn);
+    if (table.m_plan == Table::Plan::Unknown || reopened)
+        plan(table);
+    beginReading();
+    // The written-out statement loses its marks wherever they are, the value's included.
+    if (table.m_plan == Table::Plan::Prepared && !value.contains(QLatin1String("DESDECRY")))
+        return lookUpPrepared(table, value);
+    return lookUpWrittenOut(table.m_template, value);
+}
+
+QString LookupCache::lookUpPrepared(Table &table, const QString &value)
+{
+    QVariantList params;
+    for (const Table::Slot &slot : table.m_slots) {
+        if (!slot.number) {
+            params << slot.pieces.join(value);
+            continue;
+        }
+        const QString number = value.trimmed();
+        if (!SqlValuePlacement::isPlainNumber(number))
+            return QString();
+        bool whole = false;
+        const qlonglong n = number.contains(u'.') ? 0 : number.toLongLong(&whole);
+        params << (whole ? QVariant(n) : QVariant(number.toDouble()));
+    }
+    try {
+        const std::unique_ptr<db::ResultTable> rows = table.m_prepared->run(params, 1);
+        if (rows->rowCount() == 0 || rows->columnCount() == 0)
+            return QString();
+        const QString text = db::Recordset::textOf(rows->column(0).value(0));
+        return table.m_decrypt && !text.isEmpty() ? shownPlainText(text) : text;
+    } catch (const db::DbError &e) {
+        keepError(e.message());
+    } catch (const std::exception &) {
+    }
+    return QString();
+}
+
+QString LookupCache::lookUpWrittenOut(const QString &lookupTemplate, const QString &value)
+{
     try {
         if (lookupTemplate.toUpper() == QLatin1String("DESDECRY"))
             return shownPlainText(value);
@@ -143,12 +313,10 @@ QString LookupCache::lookUp(const QString &lookupTemplate, const QString &value)
             m_query.setSql(session().SysInfo.DbType == 0 ? ConvertSqlToAcc(sql) : sql);
             m_query.open();
         } catch (const ConversionError &e) {
-            if (m_error.isEmpty())
-                m_error = e.message();
+            keepError(e.message());
             return QString();
         } catch (const db::DbError &e) {
-            if (m_error.isEmpty())
-                m_error = e.message();
+            keepError(e.message());
             return QString();
         }
         if (m_query.isEmpty() || m_query.fieldCount() == 0)

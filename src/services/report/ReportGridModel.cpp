@@ -440,6 +440,7 @@ bool ReportGridModel::applySort(int column, Qt::SortOrder order)
         key = [this, table](const QVariant &value) -> QVariant {
             return m_lookups.LookupFieldText(*table, value);
         };
+    const LookupCache::Batch reading(m_lookups);
     try {
         m_recordset->setSort(c.field, order == Qt::DescendingOrder, std::move(key));
     } catch (const std::exception &) {

@@ -524,15 +524,22 @@ bool ReportStore::copyReportKeepingId(const ReportStore &from, int reportId, Rep
 QList<ReportDefinition> ReportStore::reports(int categoryTag, const QString &search,
                                              QString *error) const
 {
-    QList<ReportDefinition> result = reports(categoryTag, error);
+    return matching(reports(categoryTag, error), search);
+}
+
+QList<ReportDefinition> ReportStore::matching(const QList<ReportDefinition> &reports,
+                                              const QString &search)
+{
     const QString needle = search.trimmed();
     if (needle.isEmpty())
-        return result;
+        return reports;
     // Typed text is matched as plain text, so % and _ mean themselves.
-    result.removeIf([&needle](const ReportDefinition &r) {
-        return !r.title.contains(needle, Qt::CaseInsensitive) &&
-               !r.bh.contains(needle, Qt::CaseInsensitive);
-    });
+    QList<ReportDefinition> result;
+    for (const ReportDefinition &r : reports) {
+        if (r.title.contains(needle, Qt::CaseInsensitive) ||
+            r.bh.contains(needle, Qt::CaseInsensitive))
+            result << r;
+    }
     return result;
 }
 

@@ -115,6 +115,10 @@ public:
     QList<ReportDefinition> reports(int categoryTag, QString *error = nullptr) const;
     /// The same, keeping those whose title or number contains `search` (letter case ignored).
     QList<ReportDefinition> reports(int categoryTag, const QString &search, QString *error) const;
+    /// The reports of a list whose title or number contains `search` (letter case ignored; all
+    /// for blank text), in their order.
+    static QList<ReportDefinition> matching(const QList<ReportDefinition> &reports,
+                                            const QString &search);
     bool setFavourite(int reportId, bool favourite, QString *error);
 
     /// Categories in table order.

@@ -9,10 +9,14 @@
 namespace tavi {
 
 struct Session;
+namespace db {
+class Connection;
+}
 
 /// A trial run of a statement an author is writing: whether the database accepts it, its columns
-/// with their kinds and its first rows. The statement is converted for the local engine the way
-/// a report run converts it, so a statement passes here exactly when the runner could open it.
+/// with their kinds, its first rows and how many there are. The statement is converted for the
+/// local engine the way a report run converts it, so a statement passes here exactly when the
+/// runner could open it. Only the rows shown are fetched; the rest are counted by the database.
 class StatementTest
 {
 public:
@@ -30,15 +34,22 @@ public:
     const db::ColumnInfo *column(const QString &name) const;
     /// The first rows as the grid would show plain values.
     const QList<QStringList> &previewRows() const { return m_rows; }
-    /// Number of rows the statement returned.
-    int rowCount() const { return m_rowCount; }
+    /// Number of rows the statement returned; a lower bound when `rowCountIsExact` is false.
+    qint64 rowCount() const { return m_rowCount; }
+    /// False when the database could not count the rows beyond the preview.
+    bool rowCountIsExact() const { return m_rowCountExact; }
+    /// "共N行" or "至少N行".
+    QString rowCountText() const;
 
 private:
+    void countAll(db::Connection &connection, const QString &sql);
+
     bool m_passed = false;
     QString m_error;
     QList<db::ColumnInfo> m_columns;
     QList<QStringList> m_rows;
-    int m_rowCount = 0;
+    qint64 m_rowCount = 0;
+    bool m_rowCountExact = true;
 };
 
 }  // namespace tavi

@@ -83,8 +83,13 @@ TEST_P(CancelTest, ACancelFromTheWindowsThreadStopsALongStatement)
 // commands and transaction control are never stopped, so a rollback after it is never lost.
 TEST_P(CancelTest, AnInterruptStopsLaterReadsButNeverCommands)
 {
+    const std::unique_ptr<PreparedRead> prepared =
+        connection.prepareReadOnly(QStringLiteral("select name from goods where id=?"));
     connection.engine().interrupt();
     EXPECT_THROW(connection.queryReadOnly(QStringLiteral("select * from goods")), CancelledError);
+    EXPECT_THROW(connection.queryReadOnly(QStringLiteral("select * from goods"), {}, 1),
+                 CancelledError);
+    EXPECT_THROW(prepared->run({1}), CancelledError);
     {
         Transaction write(connection, TransactionKind::Write);
         connection.execute(QStringLiteral("insert into goods values(2, 'coffee')"));
@@ -92,6 +97,7 @@ TEST_P(CancelTest, AnInterruptStopsLaterReadsButNeverCommands)
     }
     connection.engine().clearInterrupt();
     EXPECT_EQ(goods(), 1);
+    EXPECT_EQ(prepared->run({1})->column(0).value(0).toString(), QStringLiteral("tea"));
 
     // A new piece of work starts with the interrupt cleared.
     connection.engine().interrupt();

@@ -123,6 +123,50 @@ TEST_P(ReadOnlyQueryReads, QueriesRunAndWordsInsideLiteralsAndNamesDoNotCount)
     outer.commit();
 }
 
+// A preview reads the rows it shows and no more; a lookup prepares its statement once and runs
+// it per value with what the statement written out for that value gives.
+TEST_P(ReadOnlyQueryReads, AFetchStopsAtItsRowLimitAndAPreparedStatementAnswersPerValue)
+{
+    file.open(connection, GetParam());
+    connection.execute(QStringLiteral("create table t(id int, name varchar(20))"));
+    for (int i = 1; i <= 8; ++i)
+        connection.execute(QStringLiteral("insert into t values(?, ?)"),
+                           {i, QStringLiteral("名%1").arg(i)});
+    const auto head =
+        connection.queryReadOnly(QStringLiteral("select * from t order by id"), {}, 3);
+    ASSERT_EQ(head->rowCount(), 3);
+    ASSERT_EQ(head->columnCount(), 2);
+    EXPECT_EQ(head->column(1).value(2).toString(), QStringLiteral("名3"));
+    EXPECT_EQ(connection.queryReadOnly(QStringLiteral("select * from t"), {}, 0)->rowCount(), 0);
+    EXPECT_EQ(connection.queryReadOnly(QStringLiteral("select * from t"))->rowCount(), 8)
+        << "the connection reads whole results after a cut one";
+
+    const auto prepared =
+        connection.prepareReadOnly(QStringLiteral("select name, id from t where id=?"));
+    for (int id : {3, 9, 8, 3}) {
+        const auto once = prepared->run({id});
+        const auto written =
+            connection.queryReadOnly(QStringLiteral("select name, id from t where id=%1").arg(id));
+        ASSERT_EQ(once->rowCount(), written->rowCount()) << id;
+        ASSERT_EQ(once->columnCount(), 2);
+        for (int r = 0; r < written->rowCount(); ++r) {
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ(once->column(c).value(r), written->column(c).value(r)) << id;
+        }
+    }
+    EXPECT_THROW(prepared->run({}), DbError) << "a missing value is an error";
+    EXPECT_EQ(prepared->run({5}, 1)->column(0).value(0).toString(), QStringLiteral("名5"));
+
+    try {
+        connection.prepareReadOnly(QStringLiteral("delete from t where id=?"))->run({1});
+        FAIL() << "ran";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.cause(), DbError::Cause::WritesData) << e.message().toStdString();
+    }
+    EXPECT_EQ(connection.queryReadOnly(QStringLiteral("select * from t"))->rowCount(), 8);
+    EXPECT_EQ(connection.transactionDepth(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReadOnlyQueryReads,
                          ::testing::Values(Connection::Kind::Local, Connection::Kind::Server));
 

@@ -4,6 +4,7 @@
 #include "services/Session.h"
 #include "services/crypto/SessionCipher.h"
 #include "services/report/ReportGridModel.h"
+#include "tools/SqlToAccess.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -283,6 +284,89 @@ TEST_F(Grid, ALookupColumnSortsByTheTextItShows)
     EXPECT_EQ(columnTexts(0), QStringList({"1", "2", "3", "4", "5"}));
 }
 
+struct LookupCase
+{
+    const char *lookupTemplate;
+    const char *value;
+    /// The statement written out for the value; null where the value cannot stand.
+    const char *written;
+};
+
+void PrintTo(const LookupCase &c, std::ostream *os)
+{
+    *os << c.lookupTemplate << " <- " << c.value;
+}
+
+// A lookup prepared once and bound per value answers what the statement written out for that
+// value answers, wherever the value stands and whatever it holds.
+class LookupAnswers : public test::GridDatabase, public ::testing::WithParamInterface<LookupCase>
+{
+protected:
+    void SetUp() override
+    {
+        GridDatabase::SetUp();
+        addGuestsAndBills();
+        exec("insert into kh(id, name) values(10, 'O''Brien'), (11, NULL)");
+    }
+};
+
+TEST_P(LookupAnswers, ThePreparedStatementAnswersAsTheWrittenOutOne)
+{
+    const LookupCase &c = GetParam();
+    QString expected;
+    if (c.written) {
+        const auto rows = data.adoConn.openQuery(ConvertSqlToAcc(QString::fromUtf8(c.written)));
+        if (!rows->isEmpty())
+            expected = db::Recordset::textOf(rows->valueAt(0, 0));
+    }
+    LookupCache lookups;
+    LookupCache::Table &table = lookups.table(QString::fromUtf8(c.lookupTemplate));
+    {
+        const LookupCache::Batch reading(lookups);
+        EXPECT_EQ(lookups.LookupFieldText(table, QString::fromUtf8(c.value)), expected);
+        EXPECT_EQ(data.adoConn.transactionDepth(), 1) << "one read transaction";
+    }
+    EXPECT_EQ(data.adoConn.transactionDepth(), 0);
+    EXPECT_TRUE(lookups.error().isEmpty()) << lookups.error().toStdString();
+    lookups.clear();
+    EXPECT_EQ(lookups.LookupFieldText(table, QString::fromUtf8(c.value)), expected) << "afresh";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlacesAndValues, LookupAnswers,
+    ::testing::Values(
+        LookupCase{"select name from kh where id={1}", "8", "select name from kh where id=8"},
+        LookupCase{"select name from kh where id={1}", " 9 ", "select name from kh where id=9"},
+        LookupCase{"select name from kh where id={1}", "8.0", "select name from kh where id=8.0"},
+        LookupCase{"select name from kh where id={1}", "42", "select name from kh where id=42"},
+        LookupCase{"select name from kh where id={1}", "11", "select name from kh where id=11"},
+        LookupCase{"select name from kh where id={1}", "李四", nullptr},
+        LookupCase{"select name from kh where id = {1}", "0 union select secret from kh", nullptr},
+        LookupCase{"select id from kh where name='{1}'", "李四",
+                   "select id from kh where name='李四'"},
+        LookupCase{"select id from kh where name='{1}'", "O'Brien",
+                   "select id from kh where name='O''Brien'"},
+        LookupCase{"select id from kh where name='张{1}'", "三",
+                   "select id from kh where name='张三'"},
+        LookupCase{"select name & '/{1}' from kh where id={1}", "7",
+                   "select name & '/7' from kh where id=7"},
+        LookupCase{"select amount from xf where id={1}", "3", "select amount from xf where id=3"},
+        LookupCase{"select rq from xf where id={1}", "2", "select rq from xf where id=2"},
+        LookupCase{"select count(*) from xf where kh=-{1}", "-7",
+                   "select count(*) from xf where kh=- -7"},
+        LookupCase{"select {1} * 2 from kh where id=7", "1.5", "select 1.5 * 2 from kh where id=7"},
+        LookupCase{"select {1} / 2 from kh where id=7", "5", "select 5 / 2 from kh where id=7"},
+        LookupCase{"select isnull(name, '无') from kh where id={1}", "11",
+                   "select isnull(name, '无') from kh where id=11"},
+        LookupCase{"select note from xf where note like '%{1}%'", "a",
+                   "select note from xf where note like '%a%'"},
+        LookupCase{"select [{1}] from kh where id=7", "name", "select [name] from kh where id=7"},
+        LookupCase{"select name from kh where id={1} -- {1}", "7",
+                   "select name from kh where id=7 -- 7"},
+        LookupCase{"select id from kh where name=\"{1}\"", "李四",
+                   "select id from kh where name=\"李四\""},
+        LookupCase{"select name from kh where id={1}0", "1", "select name from kh where id=10"}));
+
 TEST_F(Grid, TitleClicksToggleTheSortAndTicksStayWithTheirRows)
 {
     std::vector<bool> ticks;
@@ -403,6 +487,65 @@ namespace {
 
 // An added or deleted record reaches the views as one row, not as a reset of the whole grid, so
 // a view keeps its position and selection; the footers follow.
+// A row the editor saves in a sorted grid goes where the sort puts it, under the marker that
+// still shows; the current row goes with it, and a filter keeps showing the rows it showed.
+TEST_F(Grid, ASavedRowTakesItsPlaceInTheSortedGrid)
+{
+    show(report({{"编号", "id"},
+                 {"备注", "note"},
+                 {"客人", "kh", "[SQL:select name from kh where id={1}]"}}));
+    run("select id, note, kh from xf order by id");
+    ASSERT_TRUE(model.toggleSort(1));
+    ASSERT_EQ(columnTexts(0), QStringList({"2", "3", "5", "1", "4"}));
+
+    result.setPosition(1);
+    result.edit();
+    result.setValue(QStringLiteral("note"), QStringLiteral("z"));
+    result.post();
+    EXPECT_EQ(model.sortColumn(), 1);
+    EXPECT_EQ(columnTexts(0), QStringList({"2", "5", "1", "4", "3"}));
+    EXPECT_EQ(columnTexts(1), QStringList({"", "a", "b", "c", "z"}));
+    EXPECT_EQ(result.position(), 4);
+
+    result.append();
+    result.setValue(QStringLiteral("id"), 6);
+    result.setValue(QStringLiteral("note"), QStringLiteral("bb"));
+    result.post();
+    EXPECT_EQ(columnTexts(0), QStringList({"2", "5", "1", "6", "4", "3"}));
+    EXPECT_EQ(result.position(), 3);
+
+    // By a lookup column the order is that of the names shown: as a fresh sort gives it.
+    ASSERT_TRUE(model.toggleSort(2));
+    const auto sortedAfresh = [this] {
+        const QStringList ids = columnTexts(0);
+        model.sort(model.sortColumn(), model.sortOrder());
+        return columnTexts(0) == ids;
+    };
+    for (int kh : {9, 8, 7}) {
+        result.setPosition(kh == 7 ? 0 : result.recordCount() - 1);
+        const QVariant id = result.value(QStringLiteral("id"));
+        result.edit();
+        result.setValue(QStringLiteral("kh"), kh);
+        result.post();
+        EXPECT_EQ(result.value(QStringLiteral("id")), id) << "the saved row stays current";
+        EXPECT_TRUE(sortedAfresh()) << kh << ": " << columnTexts(2).join(u',').toStdString();
+    }
+
+    result.setFilter(QStringLiteral("note <> 'a'"));
+    ASSERT_TRUE(model.toggleSort(1));
+    QStringList notes = columnTexts(1);
+    ASSERT_FALSE(notes.contains(QStringLiteral("a")));
+    ASSERT_GE(notes.size(), 2);
+    result.setPosition(1);
+    result.edit();
+    result.setValue(QStringLiteral("note"), QStringLiteral("a"));
+    result.post();
+    notes[1] = QStringLiteral("a");
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(columnTexts(1), notes) << "the row saved stays in view, in its place";
+    EXPECT_EQ(result.position(), 0);
+}
+
 TEST_F(Grid, AddedAndDeletedRowsArriveAsRowsNotAsAReset)
 {
     show(report({{"编号", "id"}, {"金额", "amount", "0.00", 80, true}}));

@@ -93,6 +93,37 @@ TEST_F(StoredData, TrialRunsAndReportRunsRefuseStatementsThatWrite)
     EXPECT_EQ(count(QStringLiteral("select count(*) from 客人")), guests);
 }
 
+// A trial run keeps the rows it shows and has the database count the rest, through the same
+// read-only path: a statement's end (a semicolon, a line comment) does not spoil the count, and
+// an interrupt stops it like any read.
+TEST_F(StoredData, ATrialRunShowsItsFirstRowsAndCountsTheRest)
+{
+    data.adoConn.execute(QStringLiteral("create table t(id int, name varchar(20))"));
+    for (int i = 1; i <= 120; ++i)
+        data.adoConn.execute(QStringLiteral("insert into t values(?, ?)"),
+                             {i, QStringLiteral("名%1").arg(i)});
+    for (const char *sql : {"select * from t order by id", "select * from t order by id;",
+                            "select * from t order by id -- 全部"}) {
+        const StatementTest test = StatementTest::run(session(), QString::fromUtf8(sql));
+        ASSERT_TRUE(test.passed()) << sql << test.error().toStdString();
+        EXPECT_EQ(test.rowCount(), 120) << sql;
+        EXPECT_TRUE(test.rowCountIsExact()) << sql;
+        EXPECT_EQ(test.rowCountText(), QStringLiteral("共120行"));
+        ASSERT_EQ(test.previewRows().size(), StatementTest::kPreviewRows);
+        EXPECT_EQ(test.previewRows().last(), QStringList({"50", "名50"}));
+    }
+    const StatementTest few =
+        StatementTest::run(session(), QStringLiteral("select name from t where id > 117"));
+    EXPECT_EQ(few.rowCount(), 3);
+    EXPECT_EQ(few.previewRows().size(), 3);
+
+    data.adoConn.engine().interrupt();
+    const StatementTest stopped = StatementTest::run(session(), QStringLiteral("select * from t"));
+    data.adoConn.engine().clearInterrupt();
+    EXPECT_FALSE(stopped.passed());
+    EXPECT_EQ(data.adoConn.transactionDepth(), 0);
+}
+
 // Holds the write lock from another connection until `release` is called (from any thread).
 class OtherProgram
 {
