@@ -203,8 +203,8 @@ QString ReportOutputs::askExportFile(const QString &caption, const QString &suff
 void ReportOutputs::startWriting(int total, SlicedWork::Step step, const QString &what)
 {
     m_what = what;
-    Q_EMIT writingChanged(true);
     m_work.start(total, std::move(step));
+    Q_EMIT writingChanged(true);
 }
 
 void ReportOutputs::cancel()

@@ -43,6 +43,8 @@ public:
     bool isWriting() const { return m_work.isRunning(); }
     /// Stops the file being written; nothing is left where it was to go.
     void cancel();
+    /// True while a printout goes to the printer (not into a file).
+    bool isPrinting() const { return isWriting() && m_what == QStringLiteral("打印"); }
     /// Milliseconds the file has been written for.
     qint64 elapsed() const { return m_work.elapsed(); }
 
