@@ -159,20 +159,30 @@ void bareLoop(const std::vector<RawCell> &cells, int columns, const std::string 
     workbook_close(wb);
 }
 
+// The result of the benchmark's table, shown through its columns, in a session of its own.
+struct OpenResult
+{
+    explicit OpenResult(const QString &sql)
+    {
+        scoped->dm = &data;
+        data.adoConn.openLocal(g_db);
+        OpenQuery(result, sql);
+        model.setColumns(columns(), false);
+    }
+    ScopedSession scoped;
+    Tdm data;
+    db::Recordset result{&data.adoConn};
+    ReportGridModel model{&result};
+};
+
 // In a fresh child: the printout of the first 10,000 rows; prints seconds, pages and the peak
 // memory the printout added, in bytes.
 int pdfChild(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ScopedSession scoped;
-    Tdm data;
-    scoped->dm = &data;
-    data.adoConn.openLocal(g_db);
-    db::Recordset result(&data.adoConn);
-    OpenQuery(result, QStringLiteral("select * from zd where id <= %1 order by id").arg(kPdfRows));
-    ReportGridModel model(&result);
-    model.setColumns(columns(), false);
+    OpenResult open(QStringLiteral("select * from zd where id <= %1 order by id").arg(kPdfRows));
+    ReportGridModel &model = open.model;
     const long long before = bench::statusKb("VmRSS:");
     GridPrintLayout layout(model, {QStringLiteral("海景酒店账单"), QString(), QStringLiteral("王"),
                                    QDateTime::currentDateTime()});
@@ -194,15 +204,9 @@ int previewChild(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ScopedSession scoped;
-    Tdm data;
-    scoped->dm = &data;
-    data.adoConn.openLocal(g_db);
     const long long empty = bench::statusKb("VmRSS:");
-    db::Recordset result(&data.adoConn);
-    OpenQuery(result, QStringLiteral("select * from zd order by id"));
-    ReportGridModel model(&result);
-    model.setColumns(columns(), false);
+    OpenResult open(QStringLiteral("select * from zd order by id"));
+    ReportGridModel &model = open.model;
     const long long loaded = bench::statusKb("VmRSS:");
     auto layout = std::make_shared<GridPrintLayout>(
         model, GridPrintLayout::Texts{QStringLiteral("海景酒店账单"), QString(),
@@ -231,14 +235,8 @@ int previewChild(int argc, char **argv)
 // memory the writing added, in bytes.
 int excelChild(const char *which)
 {
-    ScopedSession scoped;
-    Tdm data;
-    scoped->dm = &data;
-    data.adoConn.openLocal(g_db);
-    db::Recordset result(&data.adoConn);
-    OpenQuery(result, QStringLiteral("select * from zd order by id"));
-    ReportGridModel model(&result);
-    model.setColumns(columns(), false);
+    OpenResult open(QStringLiteral("select * from zd order by id"));
+    ReportGridModel &model = open.model;
     const bool ours = std::strcmp(which, "ours") == 0;
     // The bare loop's cells are its input, as the result set is ours: neither counts.
     const std::vector<RawCell> cells = ours ? std::vector<RawCell>() : rawCells(model);
@@ -256,6 +254,21 @@ int excelChild(const char *which)
     const long long peak = bench::statusKb("VmHWM:");
     std::printf("%lld\n", (peak - before) * 1024);
     return 0;
+}
+
+// What a fresh child of this program in `mode` prints.
+std::string childOutput(const char *mode)
+{
+    std::string out;
+    const std::string cmd = "'/proc/" + std::to_string(getpid()) + "/exe' " + mode + " '" +
+                            g_db.toStdString() + "' '" + g_dir.toStdString() + "'";
+    if (FILE *p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
 }
 
 }  // namespace
@@ -314,15 +327,7 @@ int main(int argc, char **argv)
         "3.00)\n",
         oursBytes / 1e6, bareBytes / 1e6, oursBytes / std::max(1.0, bareBytes));
 
-    std::string out;
-    const std::string cmd = "'/proc/" + std::to_string(getpid()) + "/exe' --pdf-child '" +
-                            g_db.toStdString() + "' '" + g_dir.toStdString() + "'";
-    if (FILE *p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
+    std::string out = childOutput("--pdf-child");
     double seconds = 0;
     int pages = 0;
     long long peak = 0;
@@ -334,16 +339,7 @@ int main(int argc, char **argv)
         "printout of %d rows: %d pages in %.2f s = %.0f pages/s, peak memory added %.1f MB\n",
         kPdfRows, pages, seconds, pages / seconds, peak / 1e6);
 
-    out.clear();
-    const std::string previewCmd = "'/proc/" + std::to_string(getpid()) +
-                                   "/exe' --preview-child '" + g_db.toStdString() + "' '" +
-                                   g_dir.toStdString() + "'";
-    if (FILE *p = popen(previewCmd.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
+    out = childOutput("--preview-child");
     long long resultBytes = 0;
     long long previewBytes = 0;
     if (std::sscanf(out.c_str(), "%lld %lld %d", &resultBytes, &previewBytes, &pages) != 3) {

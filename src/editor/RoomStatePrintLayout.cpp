@@ -2,6 +2,7 @@
 
 #include "services/RoomStatePlan.h"
 #include "ui/GridPrintLayout.h"
+#include "ui/PrintFont.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -26,16 +27,6 @@ constexpr int kLandscapeWidth = 666;
 const QColor kLine(160, 160, 160);
 // The header cells' colour of the view (16774625 as the design gives it, blue-green-red).
 const QColor kFixedBack(0xE1, 0xF5, 0xFF);
-
-QFont songti(int pixels, bool bold = false)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setFamilies(
-        {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 void cell(QPainter &painter, const QRectF &rect, const QString &text, const QColor &back)
 {
@@ -130,10 +121,10 @@ int RoomStatePrintLayout::paint(QPrinter &printer) const
 void RoomStatePrintLayout::paintPage(QPainter &painter, const Sheet &sheet, int page) const
 {
     painter.save();
-    painter.setFont(songti(19, true));
+    painter.setFont(printFont(19, true));
     painter.drawText(QRectF(0, 0, sheet.width, kHeaderHeight),
                      int(Qt::AlignCenter | Qt::TextSingleLine), m_texts.title);
-    painter.setFont(songti(12));
+    painter.setFont(printFont(12));
     painter.drawText(QRectF(0, kHeaderHeight, sheet.width, kLineHeight),
                      int(Qt::AlignLeft | Qt::AlignVCenter), daysText());
 
@@ -183,7 +174,7 @@ void RoomStatePrintLayout::paintPage(QPainter &painter, const Sheet &sheet, int 
     }
     painter.restore();
 
-    painter.setFont(songti(12));
+    painter.setFont(printFont(12));
     paintLegend(painter, kHeaderHeight + kLineHeight + top * sheet.scale + 4, sheet.width);
     const QRectF footer(0, sheet.height - kFooterHeight, sheet.width, kFooterHeight);
     const QString right = GridPrintLayout::pageText(page + 1, sheet.pages);

@@ -1,5 +1,6 @@
 #include "GridPrintLayout.h"
 
+#include "PrintFont.h"
 #include "services/report/ReportGridModel.h"
 
 #include <QFontMetricsF>
@@ -30,16 +31,6 @@ constexpr double kTitleLineHeight = 15;
 const QColor kLine(160, 160, 160);
 const QColor kTitleBack(240, 240, 240);
 const QColor kAlternateBack(245, 248, 247);
-
-QFont songti(int pixels, bool bold = false)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setFamilies(
-        {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 int gridWidth(const ReportGridModel &model)
 {
@@ -97,10 +88,10 @@ int titleLines(const QString &text, double width)
     if (text.isEmpty() || width <= 2 * kPadding)
         return 1;
     const QRectF needed =
-        QFontMetricsF(songti(12))
+        QFontMetricsF(printFont(12))
             .boundingRect(QRectF(0, 0, width - 2 * kPadding, 1000), Qt::TextWrapAnywhere, text);
-    return std::clamp(int(std::ceil(needed.height() / QFontMetricsF(songti(12)).lineSpacing())), 1,
-                      kMaxTitleLines);
+    return std::clamp(int(std::ceil(needed.height() / QFontMetricsF(printFont(12)).lineSpacing())),
+                      1, kMaxTitleLines);
 }
 
 }  // namespace
@@ -151,7 +142,7 @@ double GridPrintLayout::conditionHeight(double width) const
     if (m_texts.condition.isEmpty())
         return 0;
     const QRectF needed =
-        QFontMetricsF(songti(12))
+        QFontMetricsF(printFont(12))
             .boundingRect(QRectF(0, 0, width, 10000), Qt::TextWrapAnywhere, m_texts.condition);
     return std::max(kConditionHeight, needed.height() + 4);
 }
@@ -288,11 +279,11 @@ void GridPrintLayout::paintPage(QPainter &painter, const Sheet &sheet, const Pag
                                 int pages) const
 {
     // Header and footer keep their sizes whatever the grid's width.
-    painter.setFont(songti(19, true));
+    painter.setFont(printFont(19, true));
     painter.setPen(Qt::black);
     drawFitted(painter, QRectF(0, 0, sheet.width, kHeaderHeight), Qt::AlignCenter, m_texts.title);
     double top = kHeaderHeight;
-    const QFont text = songti(12);
+    const QFont text = printFont(12);
     painter.setFont(text);
     if (first && !m_texts.condition.isEmpty()) {
         const double condition = conditionHeight(sheet.width);
