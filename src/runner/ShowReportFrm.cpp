@@ -4,7 +4,7 @@
 #include "QueryPanel.h"
 #include "ReportOutputs.h"
 #include "TemplatePreview.h"
-#include "ToolIcons.h"
+#include "ui/ToolIcons.h"
 #include "services/BackgroundQuery.h"
 #include "services/Messages.h"
 #include "services/Session.h"

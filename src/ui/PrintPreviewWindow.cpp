@@ -1,8 +1,10 @@
 #include "PrintPreviewWindow.h"
 
 #include "PrintPreviewPages.h"
+#include "ToolIcons.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -11,6 +13,20 @@
 #include <QVBoxLayout>
 
 namespace tavi {
+
+namespace {
+
+QIcon iconOf(const QIcon &icon)
+{
+    return icon;
+}
+
+QIcon iconOf(QStyle::StandardPixmap pixmap)
+{
+    return QApplication::style()->standardIcon(pixmap);
+}
+
+}  // namespace
 
 PrintPreviewWindow::PrintPreviewWindow(UiPlatform::PrintJob job, const QPageLayout &paper,
                                        QWidget *parent)
@@ -23,18 +39,18 @@ PrintPreviewWindow::PrintPreviewWindow(UiPlatform::PrintJob job, const QPageLayo
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const auto add = [&](const QString &text, QStyle::StandardPixmap icon, auto slot) {
-        QAction *action = bar->addAction(style()->standardIcon(icon), text);
+    const auto add = [&](const QString &text, const auto &icon, auto slot) {
+        QAction *action = bar->addAction(iconOf(icon), text);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    m_print = add(QStringLiteral("打印"), QStyle::SP_DialogSaveButton, [this] {
+    m_print = add(QStringLiteral("打印"), ToolIcons::print(), [this] {
         if (m_job.printOut)
             m_job.printOut();
         else
             UiPlatform::instance().print(this, m_job);
     });
-    m_pdf = add(QStringLiteral("导出PDF"), QStyle::SP_FileIcon, [this] {
+    m_pdf = add(QStringLiteral("导出PDF"), ToolIcons::pdf(), [this] {
         if (m_job.exportPdf)
             m_job.exportPdf();
     });
