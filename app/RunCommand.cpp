@@ -156,9 +156,10 @@ int runRunCommand(const QStringList &args)
     const int status = [&]() -> int {
         if (format == QLatin1String("xlsx")) {
             // The workbook the window's 导出Excel writes.
-            const QString error = ReportExcelExport(model, {session().SysInfo.OfficeName, caption,
-                                                            run.conditionText()})
-                                      .writeGrid(output);
+            const QString error =
+                ReportExcelExport(
+                    model, {session().SysInfo.OfficeName, caption, run.conditionText()}, &grouping)
+                    .writeGrid(output);
             if (!error.isEmpty()) {
                 err << "tavireport run: cannot write " << output << ": " << error << "\n";
                 return 1;

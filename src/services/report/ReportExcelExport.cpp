@@ -1,6 +1,7 @@
 #include "ReportExcelExport.h"
 
 #include "ReportGridModel.h"
+#include "ReportGrouping.h"
 #include "tools/DateTimePattern.h"
 #include "tools/DisplayFormat.h"
 #include "tools/ExcelNumberFormat.h"
@@ -261,14 +262,27 @@ struct ReportExcelExport::State
     int gridWidth = 0;
     int firstHeadRow = 0;
     int lastHeadRow = 0;
+    lxw_format *groupFormat = nullptr;
     // The sheet's next row, and the grid's next record to write there.
     int row = 0;
     int record = 0;
 };
 
-ReportExcelExport::ReportExcelExport(const ReportGridModel &model, Heading heading)
-    : m_model(model), m_heading(std::move(heading))
-{}
+ReportExcelExport::ReportExcelExport(const ReportGridModel &model, Heading heading,
+                                     const ReportGrouping *grouping)
+    : m_model(model),
+      m_heading(std::move(heading)),
+      m_grouping(grouping && grouping->isGrouped() ? grouping : nullptr)
+{
+    if (!m_grouping)
+        return;
+    for (int g = 0; g < m_grouping->groupCount(); ++g) {
+        m_lines.push_back({Line::Kind::Header, g});
+        for (const int r : m_grouping->group(g).rows)
+            m_lines.push_back({Line::Kind::Row, r});
+        m_lines.push_back({Line::Kind::Subtotal, g});
+    }
+}
 
 ReportExcelExport::~ReportExcelExport()
 {
@@ -283,7 +297,7 @@ void ReportExcelExport::abort()
 
 int ReportExcelExport::rowCount() const
 {
-    return m_model.rowCount();
+    return m_grouping ? int(m_lines.size()) : m_model.rowCount();
 }
 
 QString ReportExcelExport::writeGrid(const QString &fileName)
@@ -346,6 +360,8 @@ QString ReportExcelExport::begin(const QString &fileName)
     format_set_align(conditionFormat, LXW_ALIGN_LEFT);
     format_set_align(conditionFormat, LXW_ALIGN_VERTICAL_TOP);
     lxw_format *headFormat = out.format();
+    state->groupFormat = out.format();
+    format_set_bold(state->groupFormat);
     format_set_bold(headFormat);
     format_set_text_wrap(headFormat);
     format_set_align(headFormat, LXW_ALIGN_CENTER);
@@ -426,10 +442,39 @@ int ReportExcelExport::writeRows(int count)
     State &st = *m_state;
     SheetWriter &out = *st.out;
     const int columns = m_model.columnCount();
-    const int end = std::min(m_model.rowCount(), st.record + std::max(1, count));
+    const int end = std::min(rowCount(), st.record + std::max(1, count));
     lxw_error error = LXW_NO_ERROR;
     for (; st.record < end && !error; ++st.record, ++st.row) {
-        const int r = st.record;
+        const Line line =
+            m_grouping ? m_lines[size_t(st.record)] : Line{Line::Kind::Row, st.record};
+        if (line.kind == Line::Kind::Header) {
+            const ReportGrouping::Group &g = m_grouping->group(line.index);
+            const int column = m_grouping->groupColumn();
+            error = out.text(
+                st.row, 0,
+                (column >= 0 ? m_model.column(column).lowerTitle : m_grouping->groupField()) +
+                    QStringLiteral("：") + g.text + QStringLiteral("（") +
+                    QString::number(g.rows.size()) + QStringLiteral("条）"),
+                st.groupFormat);
+            continue;
+        }
+        if (line.kind == Line::Kind::Subtotal) {
+            error = lxw_error(writeTotals(st, line.index));
+            // Excel's summary row below a group carries the group's folded mark.
+            if (!error && m_grouping->isFolded(line.index)) {
+                lxw_row_col_options folded = {0, 0, 1};
+                error = worksheet_set_row_opt(st.sheet, lxw_row_t(st.row), LXW_DEF_ROW_HEIGHT,
+                                              nullptr, &folded);
+            }
+            continue;
+        }
+        const int r = line.index;
+        if (m_grouping) {
+            lxw_row_col_options inGroup = {
+                uint8_t(m_grouping->isFolded(m_grouping->groupOfRow(r)) ? 1 : 0), 1, 0};
+            error = worksheet_set_row_opt(st.sheet, lxw_row_t(st.row), LXW_DEF_ROW_HEIGHT, nullptr,
+                                          &inGroup);
+        }
         for (int c = 0; c < columns && !error; ++c) {
             const QVariant value = m_model.cellValue(r, c);
             if (!value.isValid() || value.isNull())
@@ -458,29 +503,38 @@ int ReportExcelExport::writeRows(int count)
     return st.record;
 }
 
-QString ReportExcelExport::finish()
+int ReportExcelExport::writeTotals(State &st, int group)
 {
-    if (!m_state)
-        return m_error.isEmpty() ? QStringLiteral("没有开始写工作簿") : m_error;
-    std::unique_ptr<State> state = std::move(m_state);
-    State &st = *state;
-    SheetWriter &out = *st.out;
-    lxw_worksheet *sheet = st.sheet;
-    const int columns = m_model.columnCount();
     lxw_error error = LXW_NO_ERROR;
+    const int columns = m_model.columnCount();
     for (int c = 0; c < columns && !error; ++c) {
-        const QVariant total = m_model.footerValue(c);
-        if (!total.isValid())
+        const QVariant total = group < 0 ? m_model.footerValue(c) : m_grouping->subtotal(group, c);
+        if (!total.isValid()) {
+            if (c == 0 && group >= 0)
+                error = st.out->text(st.row, 0, QStringLiteral("小计"), st.plans[0].total);
             continue;
+        }
         const ReportColumn &column = m_model.column(c);
         const ColumnPlan &plan = st.plans[size_t(c)];
         // A sum in a formatted column stays a number that shows as the footer does.
         const std::optional<double> number =
             column.footer == ReportColumn::Footer::Sum && plan.typed ? sheetNumber(total, plan)
                                                                      : std::nullopt;
-        error = number ? out.number(st.row, c, *number, plan.total)
-                       : out.text(st.row, c, m_model.footerText(c), plan.total);
+        error = number ? st.out->number(st.row, c, *number, plan.total)
+                       : st.out->text(st.row, c, m_model.totalText(c, total), plan.total);
     }
+    return error;
+}
+
+QString ReportExcelExport::finish()
+{
+    if (!m_state)
+        return m_error.isEmpty() ? QStringLiteral("没有开始写工作簿") : m_error;
+    std::unique_ptr<State> state = std::move(m_state);
+    State &st = *state;
+    lxw_worksheet *sheet = st.sheet;
+    const int columns = m_model.columnCount();
+    const auto error = lxw_error(writeTotals(st, -1));
     if (error)
         return errorText(error);
 

@@ -133,6 +133,7 @@ ReportGrouping::Key ReportGrouping::keyOfRow(int row) const
 void ReportGrouping::rebuild()
 {
     m_groups.clear();
+    m_groupOfRow.clear();
     m_keys.clear();
     m_subtotals.clear();
     m_fieldIndex = -1;
@@ -244,12 +245,15 @@ void ReportGrouping::rebuild()
         groupOfRaw[size_t(order[i])] = int(m_groups.size()) - 1;
     }
     std::vector<int> counts(m_groups.size(), 0);
-    for (int row = 0; row < rows; ++row)
-        ++counts[size_t(groupOfRaw[size_t(rawOfRow[size_t(row)])])];
+    for (int &raw : rawOfRow) {
+        raw = groupOfRaw[size_t(raw)];
+        ++counts[size_t(raw)];
+    }
     for (size_t g = 0; g < m_groups.size(); ++g)
         m_groups[g].rows.reserve(size_t(counts[g]));
     for (int row = 0; row < rows; ++row)
-        m_groups[size_t(groupOfRaw[size_t(rawOfRow[size_t(row)])])].rows.push_back(row);
+        m_groups[size_t(rawOfRow[size_t(row)])].rows.push_back(row);
+    m_groupOfRow = std::move(rawOfRow);
     for (size_t g = 0; g < m_groups.size(); ++g) {
         Group &group = m_groups[g];
         const int first = group.rows.front();

@@ -42,6 +42,11 @@ public:
 
     int groupCount() const { return int(m_groups.size()); }
     const Group &group(int index) const { return m_groups[size_t(index)]; }
+    /// The group of a grid row; -1 when not grouped.
+    int groupOfRow(int row) const
+    {
+        return row >= 0 && row < int(m_groupOfRow.size()) ? m_groupOfRow[size_t(row)] : -1;
+    }
     /// A group's value of a column with a sum or count footer, as the footer adds it up;
     /// invalid for other columns.
     QVariant subtotal(int group, int column) const;
@@ -79,6 +84,7 @@ private:
     int m_fieldIndex = -1;
     int m_column = -1;
     std::vector<Group> m_groups;
+    std::vector<int> m_groupOfRow;
     std::vector<Key> m_keys;
     std::set<Key> m_folded;
     mutable std::vector<std::vector<QVariant>> m_subtotals;

@@ -1,11 +1,15 @@
 #include "GridDatabase.h"
 
 #include "services/OpenQuery.h"
+#include "services/report/ReportExcelExport.h"
 #include "services/report/ReportGridModel.h"
 #include "services/report/ReportGrouping.h"
 #include "services/report/ReportTextExport.h"
 
+#include "support/XlsxSheet.h"
+
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace tavi;
 
@@ -195,6 +199,36 @@ TEST_F(Grouping, CsvHasAHeaderRowTheRowsAndASubtotalRowPerGroup)
                      "0.25,张三,5,a", "\"1,000.25\",共计2条记录,,", "备注：b（1条）,,,",
                      "\"1,200.50\",张三,1,b", "\"1,200.50\",共计1条记录,,", "备注：c（1条）,,,",
                      ",,4,c", "0.00,共计1条记录,,", "\"2,000.75\",共计5条记录,,", ""}));
+}
+
+TEST_F(Grouping, WorkbookIsAnOutlineWithTypedSubtotalsAndFoldedGroupsHidden)
+{
+    grouping.setGroupField(QStringLiteral("note"));
+    grouping.setFolded(1, true);  // a
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("g.xlsx"));
+    ASSERT_EQ(ReportExcelExport(model, {}, &grouping).writeGrid(workbook), QString());
+    test::XlsxSheet sheet;
+    ASSERT_TRUE(sheet.read(workbook));
+    // Each row below the titles: its first two cells, outline level, hidden and folded marks.
+    QStringList rows;
+    int row = 1;
+    while (!sheet.text(QStringLiteral("A%1").arg(row)).startsWith(QStringLiteral("备注：")))
+        ASSERT_LE(++row, 5);
+    for (; row <= sheet.lastRow(); ++row) {
+        const test::XlsxSheet::Row r = sheet.rows.value(row);
+        const test::XlsxSheet::Cell a = sheet.cell(QStringLiteral("A%1").arg(row));
+        rows << QStringLiteral("%1:%2 %3 %4%5%6")
+                    .arg(a.type, a.value, sheet.text(QStringLiteral("B%1").arg(row)))
+                    .arg(r.level)
+                    .arg(r.hidden ? " hidden" : "", r.collapsed ? " folded" : "");
+    }
+    EXPECT_EQ(rows,
+              QStringList({"s:备注：（空）（1条）  0", "n:-200 李四 1", "n:-200 共计1条记录 0",
+                           "s:备注：a（2条）  0", "n:1000 张三 1 hidden", "n:0.25 张三 1 hidden",
+                           "n:1000.25 共计2条记录 0 folded", "s:备注：b（1条）  0",
+                           "n:1200.5 张三 1", "n:1200.5 共计1条记录 0", "s:备注：c（1条）  0",
+                           ":  1", "n:0 共计1条记录 0", "n:2000.75 共计5条记录 0"}));
 }
 
 }  // namespace
