@@ -229,7 +229,8 @@ int runRunCommand(const QStringList &args)
         if (format == QLatin1String("pdf")) {
             GridPrintLayout layout(model,
                                    {session().SysInfo.OfficeName + caption, run.conditionText(),
-                                    session().SysInfo.UserName, Clock::now()});
+                                    session().SysInfo.UserName, Clock::now()},
+                                   &grouping);
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(output);

@@ -274,14 +274,8 @@ ReportExcelExport::ReportExcelExport(const ReportGridModel &model, Heading headi
       m_heading(std::move(heading)),
       m_grouping(grouping && grouping->isGrouped() ? grouping : nullptr)
 {
-    if (!m_grouping)
-        return;
-    for (int g = 0; g < m_grouping->groupCount(); ++g) {
-        m_lines.push_back({Line::Kind::Header, g});
-        for (const int r : m_grouping->group(g).rows)
-            m_lines.push_back({Line::Kind::Row, r});
-        m_lines.push_back({Line::Kind::Subtotal, g});
-    }
+    if (m_grouping)
+        m_lines = m_grouping->lines(true);
 }
 
 ReportExcelExport::~ReportExcelExport()
@@ -445,20 +439,14 @@ int ReportExcelExport::writeRows(int count)
     const int end = std::min(rowCount(), st.record + std::max(1, count));
     lxw_error error = LXW_NO_ERROR;
     for (; st.record < end && !error; ++st.record, ++st.row) {
-        const Line line =
-            m_grouping ? m_lines[size_t(st.record)] : Line{Line::Kind::Row, st.record};
-        if (line.kind == Line::Kind::Header) {
-            const ReportGrouping::Group &g = m_grouping->group(line.index);
-            const int column = m_grouping->groupColumn();
-            error = out.text(
-                st.row, 0,
-                (column >= 0 ? m_model.column(column).lowerTitle : m_grouping->groupField()) +
-                    QStringLiteral("：") + g.text + QStringLiteral("（") +
-                    QString::number(g.rows.size()) + QStringLiteral("条）"),
-                st.groupFormat);
+        const ReportGrouping::Line line =
+            m_grouping ? m_lines[size_t(st.record)]
+                       : ReportGrouping::Line{ReportGrouping::Line::Kind::Row, st.record};
+        if (line.kind == ReportGrouping::Line::Kind::Header) {
+            error = out.text(st.row, 0, m_grouping->headerText(line.index), st.groupFormat);
             continue;
         }
-        if (line.kind == Line::Kind::Subtotal) {
+        if (line.kind == ReportGrouping::Line::Kind::Subtotal) {
             error = lxw_error(writeTotals(st, line.index));
             // Excel's summary row below a group carries the group's folded mark.
             if (!error && m_grouping->isFolded(line.index)) {

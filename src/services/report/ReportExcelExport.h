@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportGrouping.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -7,7 +9,6 @@
 namespace tavi {
 
 class ReportGridModel;
-class ReportGrouping;
 
 /// What the result grid shows, as an .xlsx workbook laid out like its printout: the office and
 /// report name, the condition, the titles (two levels as a merged upper row), one row per record
@@ -64,19 +65,8 @@ private:
     const ReportGridModel &m_model;
     Heading m_heading;
     const ReportGrouping *m_grouping;
-    // With a grouping, the sheet's rows below the titles: a group's header, a grid row, or a
-    // group's subtotals.
-    struct Line
-    {
-        enum class Kind
-        {
-            Header,
-            Row,
-            Subtotal
-        } kind;
-        int index;
-    };
-    std::vector<Line> m_lines;
+    // With a grouping, the sheet's rows below the titles.
+    std::vector<ReportGrouping::Line> m_lines;
     std::unique_ptr<State> m_state;
     QString m_error;
 };

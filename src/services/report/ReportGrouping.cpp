@@ -286,6 +286,29 @@ QString ReportGrouping::subtotalText(int group, int column) const
     return m_model->totalText(column, subtotal(group, column));
 }
 
+QString ReportGrouping::headerText(int group) const
+{
+    const Group &g = m_groups[size_t(group)];
+    const QString title = m_column >= 0 ? m_model->column(m_column).lowerTitle : m_field;
+    return title + QStringLiteral("：") + g.text + QStringLiteral("（") +
+           QString::number(g.rows.size()) + QStringLiteral("条）");
+}
+
+std::vector<ReportGrouping::Line> ReportGrouping::lines(bool withFoldedRows) const
+{
+    std::vector<Line> out;
+    out.reserve(size_t(m_model->rowCount()) + 2 * m_groups.size());
+    for (int g = 0; g < groupCount(); ++g) {
+        out.push_back({Line::Kind::Header, g});
+        if (withFoldedRows || !isFolded(g)) {
+            for (const int r : m_groups[size_t(g)].rows)
+                out.push_back({Line::Kind::Row, r});
+        }
+        out.push_back({Line::Kind::Subtotal, g});
+    }
+    return out;
+}
+
 bool ReportGrouping::isFolded(int group) const
 {
     return group >= 0 && group < groupCount() && m_folded.count(m_keys[size_t(group)]) > 0;

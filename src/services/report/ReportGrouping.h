@@ -30,6 +30,19 @@ public:
         std::vector<int> rows;
     };
 
+    /// A row of a grouped output: a group's header, a grid row or a group's subtotals.
+    struct Line
+    {
+        enum class Kind
+        {
+            Header,
+            Row,
+            Subtotal
+        } kind;
+        /// The group, or the grid row.
+        int index;
+    };
+
     explicit ReportGrouping(const ReportGridModel *model, QObject *parent = nullptr);
 
     /// Groups by a result field (letter case ignored); empty stops grouping.
@@ -52,6 +65,12 @@ public:
     QVariant subtotal(int group, int column) const;
     /// The subtotal as the footer would show it.
     QString subtotalText(int group, int column) const;
+
+    /// "title：value（n条）", the text of a group's header row.
+    QString headerText(int group) const;
+    /// Every group's header, rows and subtotals in order; a folded group's rows only
+    /// `withFoldedRows`.
+    std::vector<Line> lines(bool withFoldedRows) const;
 
     bool isFolded(int group) const;
     void setFolded(int group, bool folded);

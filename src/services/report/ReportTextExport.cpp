@@ -124,14 +124,8 @@ QStringList ReportTextExport::groupHeader(int group) const
     QStringList row;
     for (int c = 0; c < m_model.columnCount(); ++c)
         row << QString();
-    if (!m_grouping || row.isEmpty())
-        return row;
-    const int column = m_grouping->groupColumn();
-    const QString title =
-        column >= 0 ? m_model.column(column).lowerTitle : m_grouping->groupField();
-    const ReportGrouping::Group &g = m_grouping->group(group);
-    row[0] = title + QStringLiteral("：") + g.text + QStringLiteral("（") +
-             QString::number(g.rows.size()) + QStringLiteral("条）");
+    if (m_grouping && !row.isEmpty())
+        row[0] = m_grouping->headerText(group);
     return row;
 }
 
