@@ -11,6 +11,7 @@
 #include "services/report/CommandLineValues.h"
 #include "services/report/ReportExcelExport.h"
 #include "services/report/ReportGridModel.h"
+#include "services/report/ReportGrouping.h"
 #include "services/report/ReportRun.h"
 #include "services/report/ReportStore.h"
 #include "services/report/ReportTemplate.h"
@@ -24,6 +25,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextStream>
+#include <optional>
 
 namespace tavi::app {
 
@@ -32,7 +34,7 @@ namespace {
 const char *const kUsage =
     "usage: tavireport run TITLE [--app-dir DIR] [--db-type N] [--set NAME=VALUE]... "
     "[--mode MODEARG | --option OPTION] [--user NAME] [--office NAME] [--format "
-    "table|csv|xlsx|pdf] [-o FILE]\n";
+    "table|csv|xlsx|pdf] [--group FIELD] [-o FILE]\n";
 
 }  // namespace
 
@@ -41,6 +43,7 @@ int runRunCommand(const QStringList &args)
     QTextStream err(stderr);
     QString title, appDir, mode, preFilter, format = QStringLiteral("table"), output, user, office;
     QStringList sets;
+    std::optional<QString> group;
     int dbType = 0;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -69,6 +72,8 @@ int runRunCommand(const QStringList &args)
             office = args[++i];
         } else if (a == QLatin1String("--format") && hasValue) {
             format = args[++i];
+        } else if (a == QLatin1String("--group") && hasValue) {
+            group = args[++i];
         } else if (a == QLatin1String("-o") && hasValue) {
             output = args[++i];
         } else if (!a.startsWith(QLatin1String("-")) && title.isEmpty()) {
@@ -130,6 +135,19 @@ int runRunCommand(const QStringList &args)
                                   });
     ReportGridModel model(&result);
     model.setColumns(run.columns(), def.twoLevelTitles());
+    // The stored grouping unless the command names another ("" for none); a column's title
+    // names its field.
+    ReportGrouping grouping(&model);
+    QString groupField = group.value_or(def.groupField);
+    for (const ReportColumn &c : model.columns()) {
+        if (!c.checkColumn && (c.lowerTitle == groupField || c.title == groupField))
+            groupField = c.field;
+    }
+    grouping.setGroupField(groupField);
+    if (group && !group->isEmpty() && !grouping.isGrouped()) {
+        MsgInfo(nullptr, QStringLiteral("报表“%1”的结果中没有分组列“%2”。").arg(def.title, *group));
+        return 1;
+    }
     // The caption a runner window would carry.
     QString caption = def.title;
     const qsizetype salesAt = caption.indexOf(QStringLiteral("销售"));
@@ -138,9 +156,10 @@ int runRunCommand(const QStringList &args)
     const int status = [&]() -> int {
         if (format == QLatin1String("xlsx")) {
             // The workbook the window's 导出Excel writes.
-            const QString error = ReportExcelExport(model, {session().SysInfo.OfficeName, caption,
-                                                            run.conditionText()})
-                                      .writeGrid(output);
+            const QString error =
+                ReportExcelExport(
+                    model, {session().SysInfo.OfficeName, caption, run.conditionText()}, &grouping)
+                    .writeGrid(output);
             if (!error.isEmpty()) {
                 err << "tavireport run: cannot write " << output << ": " << error << "\n";
                 return 1;
@@ -210,7 +229,8 @@ int runRunCommand(const QStringList &args)
         if (format == QLatin1String("pdf")) {
             GridPrintLayout layout(model,
                                    {session().SysInfo.OfficeName + caption, run.conditionText(),
-                                    session().SysInfo.UserName, Clock::now()});
+                                    session().SysInfo.UserName, Clock::now()},
+                                   &grouping);
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(output);
@@ -223,7 +243,7 @@ int runRunCommand(const QStringList &args)
             }
             return 0;
         }
-        const ReportTextExport text(model);
+        const ReportTextExport text(model, &grouping);
 
         QFile out;
         if (output.isEmpty()) {

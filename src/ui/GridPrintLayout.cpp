@@ -96,8 +96,11 @@ int titleLines(const QString &text, double width)
 
 }  // namespace
 
-GridPrintLayout::GridPrintLayout(const ReportGridModel &model, Texts texts)
-    : m_model(model), m_texts(std::move(texts))
+GridPrintLayout::GridPrintLayout(const ReportGridModel &model, Texts texts,
+                                 const ReportGrouping *grouping)
+    : m_model(model),
+      m_texts(std::move(texts)),
+      m_grouping(grouping && grouping->isGrouped() ? grouping : nullptr)
 {}
 
 bool GridPrintLayout::landscape() const
@@ -167,10 +170,15 @@ std::vector<GridPrintLayout::Page> GridPrintLayout::paginate(const Sheet &sheet)
         return std::max(1, int(room / kRowHeight));
     };
     std::vector<Page> pages;
-    const int rows = m_model.rowCount();
+    const int rows = m_grouping ? int(m_lines.size()) : m_model.rowCount();
     int next = 0;
     do {
         Page page{next, std::min(capacity(pages.size()), rows - next), false};
+        // A group's header goes over to the page its rows start on.
+        const int last = page.firstRow + page.rows - 1;
+        if (m_grouping && page.rows > 1 && last + 1 < rows &&
+            m_lines[size_t(last)].kind == ReportGrouping::Line::Kind::Header)
+            --page.rows;
         next += page.rows;
         pages.push_back(page);
     } while (next < rows);
@@ -234,6 +242,7 @@ GridPrintLayout::Sheet GridPrintLayout::sheet(const QPageLayout &paper) const
 
 int GridPrintLayout::layOut(const QPageLayout &paper)
 {
+    m_lines = m_grouping ? m_grouping->lines(false) : std::vector<ReportGrouping::Line>();
     m_sheet = sheet(paper);
     m_pages = paginate(m_sheet);
     return int(m_pages.size() * m_sheet.bands.size());
@@ -331,7 +340,25 @@ void GridPrintLayout::paintPage(QPainter &painter, const Sheet &sheet, const Pag
     }
     y += titles;
 
-    for (int r = page.firstRow; r < page.firstRow + page.rows; ++r) {
+    for (int at = page.firstRow; at < page.firstRow + page.rows; ++at) {
+        const ReportGrouping::Line line =
+            m_grouping ? m_lines[size_t(at)]
+                       : ReportGrouping::Line{ReportGrouping::Line::Kind::Row, at};
+        if (line.kind == ReportGrouping::Line::Kind::Header) {
+            const QRectF whole(0, y, left[count], kRowHeight);
+            cell(painter, whole, QString(), Qt::AlignLeft, kTitleBack);
+            painter.setPen(Qt::black);
+            drawFitted(painter, whole.adjusted(kPadding, 0, -kPadding, 0),
+                       int(Qt::AlignLeft | Qt::AlignVCenter), m_grouping->headerText(line.index));
+            y += kRowHeight;
+            continue;
+        }
+        if (line.kind == ReportGrouping::Line::Kind::Subtotal) {
+            paintTotals(painter, band, left, y, line.index);
+            y += kRowHeight;
+            continue;
+        }
+        const int r = line.index;
         const QColor back = r % 2 ? kAlternateBack : QColor(Qt::white);
         for (size_t k = 0; k < count; ++k) {
             const QModelIndex index = m_model.index(r, band[k]);
@@ -345,26 +372,8 @@ void GridPrintLayout::paintPage(QPainter &painter, const Sheet &sheet, const Pag
         }
         y += kRowHeight;
     }
-    if (page.totals) {
-        for (size_t k = 0; k < count; ++k)
-            cell(painter, QRectF(left[k], y, columnAt(k).width, kRowHeight), QString(),
-                 Qt::AlignLeft, kTitleBack);
-        painter.setPen(Qt::black);
-        for (size_t k = 0; k < count; ++k) {
-            const QString total = m_model.footerText(band[k]);
-            if (total.isEmpty())
-                continue;
-            // As in the grid, a count wider than its column runs on over the empty footers.
-            const bool isCount = columnAt(k).footer == ReportColumn::Footer::Count;
-            size_t last = k;
-            while (isCount && last + 1 < count && m_model.footerText(band[last + 1]).isEmpty())
-                ++last;
-            const QRectF inner = QRectF(left[k], y, left[last + 1] - left[k], kRowHeight)
-                                     .adjusted(kPadding, 0, -kPadding, 0);
-            drawFitted(painter, inner,
-                       int((isCount ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter), total);
-        }
-    }
+    if (page.totals)
+        paintTotals(painter, band, left, y, -1);
     painter.restore();
 
     // The page number keeps its room; the operator and time give way to it.
@@ -377,6 +386,33 @@ void GridPrintLayout::paintPage(QPainter &painter, const Sheet &sheet, const Pag
                Qt::AlignLeft | Qt::AlignBottom, footerLeft());
     painter.drawText(QRectF(0, bottom, sheet.width, kFooterHeight),
                      Qt::AlignRight | Qt::AlignBottom, numberText);
+}
+
+void GridPrintLayout::paintTotals(QPainter &painter, const std::vector<int> &band,
+                                  const std::vector<double> &left, double y, int group) const
+{
+    const size_t count = band.size();
+    const auto textOf = [&](int column) {
+        return group < 0 ? m_model.footerText(column) : m_grouping->subtotalText(group, column);
+    };
+    for (size_t k = 0; k < count; ++k)
+        cell(painter, QRectF(left[k], y, left[k + 1] - left[k], kRowHeight), QString(),
+             Qt::AlignLeft, kTitleBack);
+    painter.setPen(Qt::black);
+    for (size_t k = 0; k < count; ++k) {
+        const QString total = textOf(band[k]);
+        if (total.isEmpty())
+            continue;
+        // As in the grid, a count wider than its column runs on over the empty footers.
+        const bool isCount = m_model.column(band[k]).footer == ReportColumn::Footer::Count;
+        size_t last = k;
+        while (isCount && last + 1 < count && textOf(band[last + 1]).isEmpty())
+            ++last;
+        const QRectF inner = QRectF(left[k], y, left[last + 1] - left[k], kRowHeight)
+                                 .adjusted(kPadding, 0, -kPadding, 0);
+        drawFitted(painter, inner,
+                   int((isCount ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter), total);
+    }
 }
 
 }  // namespace tavi

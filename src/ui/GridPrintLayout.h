@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/PagedPrintout.h"
+#include "services/report/ReportGrouping.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,7 +20,8 @@ class ReportGridModel;
 /// pages, the totals on the last page, and "制表人…制表时间…" and "第N页   共M页" below. A grid
 /// wider than the paper shrinks to the paper's width down to a readable 7 pt; wider still, it
 /// continues on further pages across with its first column repeated, and the page numbers count
-/// them. Header and footer keep their sizes.
+/// them. Header and footer keep their sizes. A grouped grid prints as it shows: each group's
+/// header, its rows unless folded and its subtotals; a group never starts on a page's last line.
 class GridPrintLayout : public PagedPrintout
 {
 public:
@@ -34,7 +36,8 @@ public:
         QDateTime printedAt;
     };
 
-    GridPrintLayout(const ReportGridModel &model, Texts texts);
+    GridPrintLayout(const ReportGridModel &model, Texts texts,
+                    const ReportGrouping *grouping = nullptr);
 
     /// Landscape when the columns' widths add up to 666 pixels or more.
     bool landscape() const;
@@ -56,6 +59,7 @@ public:
 private:
     struct Page
     {
+        /// The first printed line (a grid row, or with a grouping an entry of `m_lines`).
         int firstRow = 0;
         int rows = 0;
         bool totals = false;
@@ -82,9 +86,14 @@ private:
     /// The condition above the grid, wrapped to the page's width.
     double conditionHeight(double width) const;
     bool hasTotals() const;
+    /// A row of totals: the footer's, or a group's subtotals.
+    void paintTotals(QPainter &painter, const std::vector<int> &band,
+                     const std::vector<double> &left, double y, int group) const;
 
     const ReportGridModel &m_model;
     Texts m_texts;
+    const ReportGrouping *m_grouping;
+    std::vector<ReportGrouping::Line> m_lines;
     // The last layout: a few numbers a page, whatever the rows hold.
     Sheet m_sheet;
     std::vector<Page> m_pages;

@@ -55,6 +55,23 @@ check "run 每日营业额" "$(cat "$golden/每日营业额.txt")" \
 "$bin" run 账单明细 --app-dir "$work/demo" --set 营业日期=昨天 --set 项目=房费 --format csv \
   -o "$work/bills.csv"
 check "run 账单明细 as CSV" "$(md5sum < "$golden/账单明细.csv")" "$(md5sum < "$work/bills.csv")"
+check "run 账单明细 grouped by a column: header, rows and subtotal per group" \
+  "$(cat "$golden/账单明细按项目分组.txt")" \
+  "$("$bin" run 账单明细 --app-dir "$work/demo" --set 营业日期=2026-12-09..2026-12-10 --group 项目)"
+cp -r "$work/demo" "$work/grouped"
+sqlite3 "$work/grouped/pelto.mdb" "update ReportList set groupfield='项目' where title='账单明细'"
+check "run groups by the definition's stored column unless told none" \
+  "$(cat "$golden/账单明细按项目分组.txt") 0" \
+  "$("$bin" run 账单明细 --app-dir "$work/grouped" --set 营业日期=2026-12-09..2026-12-10) \
+$("$bin" run 账单明细 --app-dir "$work/grouped" --set 营业日期=2026-12-09..2026-12-10 --group "" | grep -c 项目：)"
+"$bin" run 账单明细 --app-dir "$work/demo" --set 营业日期=2026-12-09..2026-12-10 --group 项目 \
+  --format pdf -o "$work/grouped.pdf" 2>/dev/null
+check "run 账单明细 grouped as a printout: group headers and subtotal rows" \
+  "项目：餐费（2条） 共计2条记录 472.00 项目：迷你吧（1条） 共计12条记录 9,191.50" \
+  "$(pdftotext -layout "$work/grouped.pdf" - | grep -E '^(项目：(餐费|迷你吧)|共计(2|12)条记录)' | tr -s ' ' | tr '\n' ' ' | sed 's/ $//')"
+"$bin" run 账单明细 --app-dir "$work/demo" --group 无此列 >/dev/null 2>"$work/err"
+check "run refuses grouping by a column the result lacks" "1 报表“账单明细”的结果中没有分组列“无此列”。" \
+  "$? $(grep -v QStandardPaths "$work/err")"
 "$bin" run 每日营业额 --app-dir "$work/demo" --set 营业日期=2026-12-08..2026-12-10 --format xlsx \
   -o "$work/daily.xlsx"
 sheet=$(unzip -p "$work/daily.xlsx" xl/worksheets/sheet1.xml)

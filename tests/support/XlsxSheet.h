@@ -11,8 +11,8 @@
 namespace tavi::test {
 
 // The first sheet of an .xlsx workbook read back from its XML (through unzip): cell values with
-// their types, number formats and boldness, the column widths, merged ranges, frozen panes, the
-// print setup and the sheet's name.
+// their types, number formats and boldness, the rows' outline, the column widths, merged ranges,
+// frozen panes, the print setup and the sheet's name.
 struct XlsxSheet
 {
     struct Cell
@@ -24,6 +24,13 @@ struct XlsxSheet
         bool bold = false;
         // The fill colour as "RRGGBB"; empty without a fill.
         QString fill;
+    };
+    // A row's outline: its level, and whether it is hidden or marks a folded group.
+    struct Row
+    {
+        int level = 0;
+        bool hidden = false;
+        bool collapsed = false;
     };
     struct PageSetup
     {
@@ -55,6 +62,13 @@ struct XlsxSheet
             if (!xml.isStartElement())
                 continue;
             const auto a = xml.attributes();
+            if (xml.name() == QLatin1String("row")) {
+                rows[a.value(QLatin1String("r")).toInt()] = {
+                    a.value(QLatin1String("outlineLevel")).toInt(),
+                    a.value(QLatin1String("hidden")) == QLatin1String("1"),
+                    a.value(QLatin1String("collapsed")) == QLatin1String("1")};
+                continue;
+            }
             if (xml.name() == QLatin1String("col")) {
                 const int min = a.value(QLatin1String("min")).toInt();
                 const int max = a.value(QLatin1String("max")).toInt();
@@ -108,6 +122,7 @@ struct XlsxSheet
     }
 
     QMap<QString, Cell> cells;
+    QMap<int, Row> rows;
     // Widths as the file stores them: characters of 7 pixels plus 5 pixels of padding, in 1/256.
     QMap<int, double> widths;
     QMap<int, QString> columnFormats;

@@ -1,6 +1,7 @@
 #include "ReportExcelExport.h"
 
 #include "ReportGridModel.h"
+#include "ReportGrouping.h"
 #include "tools/DateTimePattern.h"
 #include "tools/DisplayFormat.h"
 #include "tools/ExcelNumberFormat.h"
@@ -261,14 +262,21 @@ struct ReportExcelExport::State
     int gridWidth = 0;
     int firstHeadRow = 0;
     int lastHeadRow = 0;
+    lxw_format *groupFormat = nullptr;
     // The sheet's next row, and the grid's next record to write there.
     int row = 0;
     int record = 0;
 };
 
-ReportExcelExport::ReportExcelExport(const ReportGridModel &model, Heading heading)
-    : m_model(model), m_heading(std::move(heading))
-{}
+ReportExcelExport::ReportExcelExport(const ReportGridModel &model, Heading heading,
+                                     const ReportGrouping *grouping)
+    : m_model(model),
+      m_heading(std::move(heading)),
+      m_grouping(grouping && grouping->isGrouped() ? grouping : nullptr)
+{
+    if (m_grouping)
+        m_lines = m_grouping->lines(true);
+}
 
 ReportExcelExport::~ReportExcelExport()
 {
@@ -283,7 +291,7 @@ void ReportExcelExport::abort()
 
 int ReportExcelExport::rowCount() const
 {
-    return m_model.rowCount();
+    return m_grouping ? int(m_lines.size()) : m_model.rowCount();
 }
 
 QString ReportExcelExport::writeGrid(const QString &fileName)
@@ -346,6 +354,8 @@ QString ReportExcelExport::begin(const QString &fileName)
     format_set_align(conditionFormat, LXW_ALIGN_LEFT);
     format_set_align(conditionFormat, LXW_ALIGN_VERTICAL_TOP);
     lxw_format *headFormat = out.format();
+    state->groupFormat = out.format();
+    format_set_bold(state->groupFormat);
     format_set_bold(headFormat);
     format_set_text_wrap(headFormat);
     format_set_align(headFormat, LXW_ALIGN_CENTER);
@@ -426,10 +436,33 @@ int ReportExcelExport::writeRows(int count)
     State &st = *m_state;
     SheetWriter &out = *st.out;
     const int columns = m_model.columnCount();
-    const int end = std::min(m_model.rowCount(), st.record + std::max(1, count));
+    const int end = std::min(rowCount(), st.record + std::max(1, count));
     lxw_error error = LXW_NO_ERROR;
     for (; st.record < end && !error; ++st.record, ++st.row) {
-        const int r = st.record;
+        const ReportGrouping::Line line =
+            m_grouping ? m_lines[size_t(st.record)]
+                       : ReportGrouping::Line{ReportGrouping::Line::Kind::Row, st.record};
+        if (line.kind == ReportGrouping::Line::Kind::Header) {
+            error = out.text(st.row, 0, m_grouping->headerText(line.index), st.groupFormat);
+            continue;
+        }
+        if (line.kind == ReportGrouping::Line::Kind::Subtotal) {
+            error = lxw_error(writeTotals(st, line.index));
+            // Excel's summary row below a group carries the group's folded mark.
+            if (!error && m_grouping->isFolded(line.index)) {
+                lxw_row_col_options folded = {0, 0, 1};
+                error = worksheet_set_row_opt(st.sheet, lxw_row_t(st.row), LXW_DEF_ROW_HEIGHT,
+                                              nullptr, &folded);
+            }
+            continue;
+        }
+        const int r = line.index;
+        if (m_grouping) {
+            lxw_row_col_options inGroup = {
+                uint8_t(m_grouping->isFolded(m_grouping->groupOfRow(r)) ? 1 : 0), 1, 0};
+            error = worksheet_set_row_opt(st.sheet, lxw_row_t(st.row), LXW_DEF_ROW_HEIGHT, nullptr,
+                                          &inGroup);
+        }
         for (int c = 0; c < columns && !error; ++c) {
             const QVariant value = m_model.cellValue(r, c);
             if (!value.isValid() || value.isNull())
@@ -458,29 +491,38 @@ int ReportExcelExport::writeRows(int count)
     return st.record;
 }
 
-QString ReportExcelExport::finish()
+int ReportExcelExport::writeTotals(State &st, int group)
 {
-    if (!m_state)
-        return m_error.isEmpty() ? QStringLiteral("没有开始写工作簿") : m_error;
-    std::unique_ptr<State> state = std::move(m_state);
-    State &st = *state;
-    SheetWriter &out = *st.out;
-    lxw_worksheet *sheet = st.sheet;
-    const int columns = m_model.columnCount();
     lxw_error error = LXW_NO_ERROR;
+    const int columns = m_model.columnCount();
     for (int c = 0; c < columns && !error; ++c) {
-        const QVariant total = m_model.footerValue(c);
-        if (!total.isValid())
+        const QVariant total = group < 0 ? m_model.footerValue(c) : m_grouping->subtotal(group, c);
+        if (!total.isValid()) {
+            if (c == 0 && group >= 0)
+                error = st.out->text(st.row, 0, QStringLiteral("小计"), st.plans[0].total);
             continue;
+        }
         const ReportColumn &column = m_model.column(c);
         const ColumnPlan &plan = st.plans[size_t(c)];
         // A sum in a formatted column stays a number that shows as the footer does.
         const std::optional<double> number =
             column.footer == ReportColumn::Footer::Sum && plan.typed ? sheetNumber(total, plan)
                                                                      : std::nullopt;
-        error = number ? out.number(st.row, c, *number, plan.total)
-                       : out.text(st.row, c, m_model.footerText(c), plan.total);
+        error = number ? st.out->number(st.row, c, *number, plan.total)
+                       : st.out->text(st.row, c, m_model.totalText(c, total), plan.total);
     }
+    return error;
+}
+
+QString ReportExcelExport::finish()
+{
+    if (!m_state)
+        return m_error.isEmpty() ? QStringLiteral("没有开始写工作簿") : m_error;
+    std::unique_ptr<State> state = std::move(m_state);
+    State &st = *state;
+    lxw_worksheet *sheet = st.sheet;
+    const int columns = m_model.columnCount();
+    const auto error = lxw_error(writeTotals(st, -1));
     if (error)
         return errorText(error);
 

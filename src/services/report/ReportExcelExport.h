@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ReportGrouping.h"
+
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace tavi {
 
@@ -12,7 +15,9 @@ class ReportGridModel;
 /// in the grid's order and the footer totals below; each column with its display format in the
 /// spreadsheet's format language and its width in characters (pixels / 8). Cells of a formatted
 /// column stay numbers and dates wherever a number shows what the grid shows; unformatted
-/// columns are text, so long digit strings keep every digit.
+/// columns are text, so long digit strings keep every digit. With a grouping the groups are an
+/// outline: a header row, the group's rows one level down (hidden while folded) and a row of
+/// typed subtotals.
 class ReportExcelExport
 {
 public:
@@ -25,7 +30,8 @@ public:
         QString condition;
     };
 
-    explicit ReportExcelExport(const ReportGridModel &model, Heading heading = {});
+    explicit ReportExcelExport(const ReportGridModel &model, Heading heading = {},
+                               const ReportGrouping *grouping = nullptr);
     ~ReportExcelExport();
 
     /// Writes the workbook to `fileName`; an existing file is replaced only once the whole
@@ -43,7 +49,7 @@ public:
     QString finish();
     /// Stops a workbook begun: no file is left behind and an existing one stays as it was.
     void abort();
-    /// The records a whole workbook holds.
+    /// The rows a whole workbook holds below its titles, group rows included, totals not.
     int rowCount() const;
 
     /// A sheet name the spreadsheet accepts for a report: at most 31 characters, none of
@@ -53,8 +59,14 @@ public:
 private:
     struct State;
 
+    // The footer's totals, or a group's subtotals, in a sheet row.
+    int writeTotals(State &state, int group);
+
     const ReportGridModel &m_model;
     Heading m_heading;
+    const ReportGrouping *m_grouping;
+    // With a grouping, the sheet's rows below the titles.
+    std::vector<ReportGrouping::Line> m_lines;
     std::unique_ptr<State> m_state;
     QString m_error;
 };

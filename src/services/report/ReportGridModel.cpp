@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace tavi {
 
@@ -340,33 +341,47 @@ QModelIndex ReportGridModel::findNext(const QString &text, const QModelIndex &af
 
 QString ReportGridModel::computeFooter(int column) const
 {
-    const ReportColumn &c = m_columns[column];
-    const QVariant total = footerValue(column);
-    if (!total.isValid())
+    return totalText(column, footerValue(column));
+}
+
+QString ReportGridModel::totalText(int column, const QVariant &total) const
+{
+    if (!total.isValid() || column < 0 || column >= m_columns.size())
         return QString();
-    if (c.footer == ReportColumn::Footer::Count)
+    if (m_columns[column].footer == ReportColumn::Footer::Count)
         return DisplayFormat::format(total, QStringLiteral("共计#条记录"));
     return m_formats[size_t(column)].text(total);
 }
 
 QVariant ReportGridModel::footerValue(int column) const
 {
+    return totalOver(column, nullptr);
+}
+
+QVariant ReportGridModel::totalOf(int column, const std::vector<int> &rows) const
+{
+    return totalOver(column, &rows);
+}
+
+QVariant ReportGridModel::totalOver(int column, const std::vector<int> *some) const
+{
     if (column < 0 || column >= m_columns.size() || !m_recordset->isOpen())
         return QVariant();
     const ReportColumn &c = m_columns[column];
+    const int rows = some ? int(some->size()) : m_recordset->recordCount();
     switch (c.footer) {
     case ReportColumn::Footer::None:
         return QVariant();
     case ReportColumn::Footer::Count:
-        return qint64(m_recordset->recordCount());
+        return qint64(rows);
     case ReportColumn::Footer::Sum:
         break;
     }
     const int field = m_fieldIndex[size_t(column)];
-    const int rows = m_recordset->recordCount();
     const db::ResultTable *table = m_recordset->table();
     const db::ColumnData *stored =
         field >= 0 && table && field < table->columnCount() ? &table->column(field) : nullptr;
+    const auto rowAt = [some](int i) { return some ? (*some)[size_t(i)] : i; };
     qint64 whole = 0;
     double total = 0;
     bool fractional = false;
@@ -374,22 +389,22 @@ QVariant ReportGridModel::footerValue(int column) const
     // floating-point sum depends on).
     if (stored && stored->storage() == db::ColumnData::Storage::Int &&
         stored->kind() != db::FieldKind::Boolean) {
-        for (int row = 0; row < rows; ++row) {
-            const int id = m_recordset->rowIdAt(row);
+        for (int i = 0; i < rows; ++i) {
+            const int id = m_recordset->rowIdAt(rowAt(i));
             if (id < stored->size() && !stored->isNull(id))
                 whole += stored->intAt(id);
         }
     } else if (stored && stored->storage() == db::ColumnData::Storage::Double) {
-        for (int row = 0; row < rows; ++row) {
-            const int id = m_recordset->rowIdAt(row);
+        for (int i = 0; i < rows; ++i) {
+            const int id = m_recordset->rowIdAt(rowAt(i));
             if (id < stored->size() && !stored->isNull(id)) {
                 total += stored->doubleAt(id);
                 fractional = true;
             }
         }
     } else {
-        for (int row = 0; field >= 0 && row < rows; ++row) {
-            const QVariant v = m_recordset->valueAt(row, field);
+        for (int i = 0; field >= 0 && i < rows; ++i) {
+            const QVariant v = m_recordset->valueAt(rowAt(i), field);
             if (!v.isValid() || v.isNull())
                 continue;
             if (isIntegerValue(v)) {
@@ -441,13 +456,16 @@ bool ReportGridModel::applySort(int column, Qt::SortOrder order)
             return m_lookups.LookupFieldText(*table, value);
         };
     const LookupCache::Batch reading(m_lookups);
+    // Set before the rows move, so that whoever follows the move reads the new sort.
+    const int oldColumn = std::exchange(m_sortColumn, column);
+    const Qt::SortOrder oldOrder = std::exchange(m_sortOrder, order);
     try {
         m_recordset->setSort(c.field, order == Qt::DescendingOrder, std::move(key));
     } catch (const std::exception &) {
+        m_sortColumn = oldColumn;
+        m_sortOrder = oldOrder;
         return false;
     }
-    m_sortColumn = column;
-    m_sortOrder = order;
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     return true;
 }

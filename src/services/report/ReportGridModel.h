@@ -54,6 +54,11 @@ public:
     QString footerText(int column) const;
     /// The footer's value before formatting: the total, the row count, or invalid for none.
     QVariant footerValue(int column) const;
+    /// A footer's value over some of the shown rows (grid rows, in grid order): a group's
+    /// subtotal.
+    QVariant totalOf(int column, const std::vector<int> &rows) const;
+    /// A footer value as the footer shows it.
+    QString totalText(int column, const QVariant &total) const;
     /// The stored value of a cell (invalid when the result lacks the column's field).
     QVariant cellValue(int row, int column) const;
     /// Kind of the result field a column shows; nothing when the result lacks it.
@@ -108,6 +113,7 @@ private:
     QString cellText(int row, int column) const;
     QString lookupText(LookupCache::Table &table, int row, int field) const;
     QString computeFooter(int column) const;
+    QVariant totalOver(int column, const std::vector<int> *rows) const;
     void invalidateFooters();
 
     db::Recordset *m_recordset;

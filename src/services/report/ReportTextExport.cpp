@@ -1,6 +1,7 @@
 #include "ReportTextExport.h"
 
 #include "ReportGridModel.h"
+#include "ReportGrouping.h"
 
 #include <QBuffer>
 
@@ -84,7 +85,8 @@ void appendCsvLine(QString &out, const QStringList &fields)
 
 }  // namespace
 
-ReportTextExport::ReportTextExport(const ReportGridModel &model) : m_model(model)
+ReportTextExport::ReportTextExport(const ReportGridModel &model, const ReportGrouping *grouping)
+    : m_model(model), m_grouping(grouping && grouping->isGrouped() ? grouping : nullptr)
 {
     for (int c = 0; c < model.columnCount(); ++c) {
         const ReportColumn &column = model.column(c);
@@ -117,11 +119,54 @@ QStringList ReportTextExport::row(int index) const
     return row;
 }
 
+QStringList ReportTextExport::groupHeader(int group) const
+{
+    QStringList row;
+    for (int c = 0; c < m_model.columnCount(); ++c)
+        row << QString();
+    if (m_grouping && !row.isEmpty())
+        row[0] = m_grouping->headerText(group);
+    return row;
+}
+
+QStringList ReportTextExport::subtotalRow(int group) const
+{
+    QStringList row;
+    for (int c = 0; c < m_model.columnCount(); ++c)
+        row << m_grouping->subtotalText(group, c);
+    if (!row.isEmpty() && row[0].isEmpty())
+        row[0] = QStringLiteral("小计");
+    return row;
+}
+
+void ReportTextExport::forEachLine(const std::function<bool(Line, int, QStringList)> &take) const
+{
+    if (!m_grouping) {
+        const int rows = rowCount();
+        for (int r = 0; r < rows; ++r) {
+            if (!take(Line::Row, r, row(r)))
+                return;
+        }
+        return;
+    }
+    for (int g = 0; g < m_grouping->groupCount(); ++g) {
+        if (!take(Line::GroupHeader, g, groupHeader(g)))
+            return;
+        for (const int r : m_grouping->group(g).rows) {
+            if (!take(Line::Row, r, row(r)))
+                return;
+        }
+        if (!take(Line::Subtotal, g, subtotalRow(g)))
+            return;
+    }
+}
+
 void ReportTextExport::forEachRow(const std::function<void(const QStringList &)> &take) const
 {
-    const int rows = rowCount();
-    for (int r = 0; r < rows; ++r)
-        take(row(r));
+    forEachLine([&take](Line, int, const QStringList &row) {
+        take(row);
+        return true;
+    });
 }
 
 bool ReportTextExport::writeCsv(QIODevice &out) const
@@ -138,23 +183,27 @@ bool ReportTextExport::writeCsv(QIODevice &out) const
     if (out.write("\xEF\xBB\xBF", 3) != 3)
         return false;
     appendCsvLine(text, guarded(m_header));
-    const int rows = rowCount();
     const int columns = m_model.columnCount();
-    for (int r = 0; r < rows; ++r) {
-        QStringList cells = row(r);
+    bool written = true;
+    forEachLine([&](Line line, int at, QStringList cells) {
         for (int c = 0; c < columns; ++c) {
             const ReportColumn &column = m_model.column(c);
             // A number shows as the grid shows it, a minus sign included.
-            const bool number = !column.lookup && !column.checkColumn &&
-                                isNumber(m_model.cellValue(r, c)) &&
-                                !startsFormula(cells[c], false);
-            if (!number)
+            bool number = false;
+            if (line == Line::Row)
+                number =
+                    !column.lookup && !column.checkColumn && isNumber(m_model.cellValue(at, c));
+            else if (line == Line::Subtotal)
+                number = isNumber(m_grouping->subtotal(at, c));
+            if (!number || startsFormula(cells[c], false))
                 cells[c] = guarded(cells[c]);
         }
         appendCsvLine(text, cells);
-        if (text.size() >= kBlock && !flush())
-            return false;
-    }
+        written = text.size() < kBlock || flush();
+        return written;
+    });
+    if (!written)
+        return false;
     QStringList footer = m_footer;
     for (int c = 0; c < columns; ++c) {
         if (!isNumber(m_model.footerValue(c)) || startsFormula(footer[c], false))
