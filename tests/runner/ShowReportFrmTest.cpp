@@ -1,6 +1,7 @@
 #include "DemoRunner.h"
 #include "runner/RunnerRegistration.h"
 #include "services/Session.h"
+#include "services/report/ParameterMemory.h"
 #include "services/report/ReportGridModel.h"
 #include "ui/ButtonEdit.h"
 #include "ui/QtUiPlatform.h"
@@ -615,10 +616,22 @@ TEST_F(RunnerWindowTest, TheLastValuesComeBackPerOperatorWithPresetsAsPresets)
     EXPECT_EQ(preset(*again)->currentText(), QStringLiteral("上月"));
     EXPECT_EQ(from(*again)->date(), QDate(2024, 4, 1));
     EXPECT_EQ(item(*again)->currentText(), QStringLiteral("餐费"));
-    EXPECT_EQ(amount(*again)->text(), QStringLiteral("50"));
-    EXPECT_EQ(guest(*again)->text(), QStringLiteral("黄军"));
-    EXPECT_TRUE(guest(*again)->isChosen());
-    EXPECT_EQ(guest(*again)->value(), QStringLiteral("8"));
+    // A typed amount and a picked guest would narrow the rows unseen: they start empty.
+    EXPECT_TRUE(amount(*again)->text().isEmpty());
+    EXPECT_TRUE(guest(*again)->text().isEmpty());
+    EXPECT_FALSE(guest(*again)->isChosen());
+
+    // "恢复默认条件" puts the definition's defaults back, and the next run keeps those.
+    click(*again, "btnDefaults");
+    EXPECT_EQ(preset(*again)->currentText(), QStringLiteral("今天"));
+    EXPECT_EQ(item(*again)->currentText(), QStringLiteral("全部"));
+    click(*again, "btnSearch");
+    again->reject();
+    auto defaults = open(QStringLiteral("账单明细"));
+    EXPECT_EQ(preset(*defaults)->currentText(), QStringLiteral("今天"));
+    EXPECT_EQ(item(*defaults)->currentText(), QStringLiteral("全部"));
+    defaults->reject();
+    again = open(QStringLiteral("账单明细"));
 
     // Dates set by hand stay those dates.
     from(*again)->setDate(QDate(2024, 2, 3));
@@ -640,6 +653,18 @@ TEST_F(RunnerWindowTest, TheLastValuesComeBackPerOperatorWithPresetsAsPresets)
     other->reject();
     auto unchanged = open(QStringLiteral("账单明细"));
     EXPECT_TRUE(amount(*unchanged)->text().isEmpty());
+    unchanged->reject();
+
+    // Without an operator's name nothing is kept for anyone.
+    session().SysInfo.UserName.clear();
+    auto nobody = open(QStringLiteral("账单明细"));
+    preset(*nobody)->setCurrentIndex(4);
+    Q_EMIT preset(*nobody)->activated(4);
+    click(*nobody, "btnSearch");
+    nobody->reject();
+    EXPECT_EQ(preset(*open(QStringLiteral("账单明细")))->currentText(), QStringLiteral("今天"));
+    EXPECT_TRUE(
+        ParameterMemory(session()).load(reportId(QStringLiteral("账单明细")), QString()).isEmpty());
 }
 
 TEST_F(RunnerWindowTest, TheEntryPointOpensTheRegisteredRunner)
