@@ -25,14 +25,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -46,12 +47,13 @@ constexpr int kSelectionSize = 480;
 // A run shorter than this shows no progress strip, so quick runs do not flicker.
 constexpr qint64 kProgressDelayMs = 300;
 
-QPushButton *barButton(const QString &name, const QString &caption, int left, QWidget *parent)
+QPushButton *barButton(const QString &name, const QString &caption, int width, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
-    b->setGeometry(left, 8, 75, 25);
+    b->setFixedSize(width, 25);
+    parent->layout()->addWidget(b);
     return b;
 }
 
@@ -165,6 +167,11 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     });
     mainLayout->addWidget(m_grid, 1);
     connect(m_grid, &ReportGridView::rowDoubleClicked, this, [this] { gridDoubleClick(); });
+    m_grid->table()->installEventFilter(this);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (isMultiSelection())
+            showTickedCount();
+    });
     connect(m_grid, &ReportGridView::currentRowChanged, this, [this](int row) {
         if (row >= 0 && m_result->isOpen())
             m_result->setPosition(row);
@@ -347,31 +354,59 @@ void TfrmReportShow::buildSelectionBar()
     m_pnlSel->setPalette(p);
     m_pnlSel->setAutoFillBackground(true);
 
-    m_btnSel = barButton(QStringLiteral("btnSel"), QStringLiteral("选中"), 8, m_pnlSel);
-    m_btnReflash = barButton(QStringLiteral("btnReflash"), QStringLiteral("刷新"), 88, m_pnlSel);
-    m_btnSelAdd = barButton(QStringLiteral("btnSelAdd"), QStringLiteral("新增"), 168, m_pnlSel);
+    auto *bar = new QHBoxLayout(m_pnlSel);
+    bar->setContentsMargins(8, 8, 8, 8);
+    bar->setSpacing(5);
+    m_btnSel = barButton(QStringLiteral("btnSel"), QStringLiteral("选中"), 64, m_pnlSel);
+    m_btnReflash = barButton(QStringLiteral("btnReflash"), QStringLiteral("刷新"), 64, m_pnlSel);
+    m_btnSelAdd = barButton(QStringLiteral("btnSelAdd"), QStringLiteral("新增"), 64, m_pnlSel);
     m_btnSelAdd->hide();
-    m_rdoNoSel = new QRadioButton(QStringLiteral("全选"), m_pnlSel);
-    m_rdoNoSel->setObjectName(QStringLiteral("rdoNoSel"));
-    m_rdoNoSel->setGeometry(264, 12, 56, 17);
-    m_rdoSelAll = new QRadioButton(QStringLiteral("全否"), m_pnlSel);
-    m_rdoSelAll->setObjectName(QStringLiteral("rdoSelAll"));
-    m_rdoSelAll->setGeometry(328, 12, 56, 17);
-    m_btnCancel = barButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), 0, m_pnlSel);
-    placeCancelButton();
+    // Actions, not states: after 全选 a row can be unticked and 全选 pressed again.
+    m_btnSelAll = barButton(QStringLiteral("btnSelAll"), QStringLiteral("全选"), 44, m_pnlSel);
+    m_btnSelNone = barButton(QStringLiteral("btnSelNone"), QStringLiteral("全否"), 44, m_pnlSel);
+    m_lblSelCount = new QLabel(m_pnlSel);
+    m_lblSelCount->setObjectName(QStringLiteral("lblSelCount"));
+    bar->addWidget(m_lblSelCount);
+    bar->addStretch(1);
+    m_btnCancel = barButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), 64, m_pnlSel);
     m_pnlSel->hide();
 
     connect(m_btnSel, &QPushButton::clicked, this, [this] { btnSelClick(); });
     connect(m_btnReflash, &QPushButton::clicked, this, [this] { refresh(); });
     connect(m_btnSelAdd, &QPushButton::clicked, this, [this] { btnSelAddClick(); });
-    connect(m_rdoNoSel, &QRadioButton::clicked, this, [this] { selectAll(true); });
-    connect(m_rdoSelAll, &QRadioButton::clicked, this, [this] { selectAll(false); });
+    connect(m_btnSelAll, &QPushButton::clicked, this, [this] { selectAll(true); });
+    connect(m_btnSelNone, &QPushButton::clicked, this, [this] { selectAll(false); });
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmReportShow::placeCancelButton()
+void TfrmReportShow::showTickedCount()
 {
-    m_btnCancel->move(width() - m_btnCancel->width() - 16, 8);
+    m_lblSelCount->setText(QStringLiteral("已选%1条").arg(m_selection.tickedCount(*m_result)));
+}
+
+QString TfrmReportShow::nameField() const
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const ReportColumn &column = m_model->column(c);
+        if (!column.checkColumn && !column.field.isEmpty() &&
+            column.field.compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
+            return column.field;
+    }
+    return QString();
+}
+
+bool TfrmReportShow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on a row of a selection list picks it, as a double click does.
+    if (watched == m_grid->table() && event->type() == QEvent::KeyPress &&
+        m_def.type() == ReportType::InformationSelection) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnSelClick();
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(watched, event);
 }
 
 QSize TfrmReportShow::screenSize() const
@@ -392,12 +427,6 @@ void TfrmReportShow::showEvent(QShowEvent *event)
 {
     OpenReport();
     TfrmBase::showEvent(event);
-}
-
-void TfrmReportShow::resizeEvent(QResizeEvent *event)
-{
-    TfrmBase::resizeEvent(event);
-    placeCancelButton();
 }
 
 void TfrmReportShow::OpenReport()
@@ -485,13 +514,13 @@ void TfrmReportShow::LoadReport()
         if (place) {
             setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
             resize(kSelectionSize, kSelectionSize);
-            placeCancelButton();
             const QSize screen = screenSize();
             move((screen.width() - kSelectionSize) / 2, (screen.height() - kSelectionSize) / 2);
         }
         const bool multi = isMultiSelection();
-        m_rdoNoSel->setVisible(multi);
-        m_rdoSelAll->setVisible(multi);
+        m_btnSelAll->setVisible(multi);
+        m_btnSelNone->setVisible(multi);
+        m_lblSelCount->setVisible(multi);
         // "新增" adds a record through the base-data report the list names, when it names one.
         m_addReport = ReportDefinition();
         if (!m_def.addReportName.isEmpty() && m_def.addReportName != QStringLiteral("无")) {
@@ -617,6 +646,9 @@ void TfrmReportShow::runEnded()
     const auto fetched = ReportRun::Outcome(m_fetched);
     if (!m_query->error().isEmpty())
         MsgInfo(this, m_query->error());
+    // The ticks of the rows about to go are kept for the rows that come.
+    if (isMultiSelection() && fetched == ReportRun::Outcome::Ran && m_query->error().isEmpty())
+        m_selection.carryOver(*m_result, nameField());
     const ReportRun::Outcome outcome = m_run->install(
         *m_result, m_query->error().isEmpty() ? fetched : ReportRun::Outcome::Failed);
     if (outcome == ReportRun::Outcome::Cancelled) {
@@ -649,6 +681,8 @@ void TfrmReportShow::runEnded()
         if (isMultiSelection()) {
             m_selection.flags() = m_run->takeSelectionFlags();
             m_selection.attach(*m_result);
+            m_selection.reapply(*m_result);
+            showTickedCount();
         }
         if (!sortField.isEmpty() && m_model->sortColumn() < 0) {
             for (int c = 0; c < m_model->columnCount(); ++c) {
@@ -759,11 +793,10 @@ void TfrmReportShow::btnSelClick()
         return;
     const int current = m_grid->currentRow();
     m_resultText = m_selection.resultText(*m_result, isMultiSelection(), current);
+    const QString name = nameField();
     int nameColumn = -1;
-    for (int c = 0; c < m_model->columnCount() && nameColumn < 0; ++c) {
-        const ReportColumn &column = m_model->column(c);
-        if (!column.checkColumn && !column.field.isEmpty() &&
-            column.field.compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
+    for (int c = 0; c < m_model->columnCount() && !name.isEmpty(); ++c) {
+        if (m_model->column(c).field == name && !m_model->column(c).checkColumn)
             nameColumn = c;
     }
     if (nameColumn < 0) {
@@ -772,6 +805,8 @@ void TfrmReportShow::btnSelClick()
         QStringList names;
         for (int row : m_selection.chosenRows(*m_result, isMultiSelection(), current))
             names << m_model->data(m_model->index(row, nameColumn)).toString();
+        if (isMultiSelection())
+            names << m_selection.hiddenNames(*m_result);
         m_resultNames = names.join(QLatin1Char(','));
     }
     accept();
@@ -807,6 +842,7 @@ void TfrmReportShow::selectAll(bool ticked)
         return;
     m_selection.setAll(ticked);
     m_model->checksChanged();
+    showTickedCount();
 }
 
 void TfrmReportShow::gridDoubleClick()

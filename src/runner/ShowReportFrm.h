@@ -14,7 +14,6 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
 class QSplitter;
 class QToolButton;
 class QTreeWidget;
@@ -121,7 +120,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void runEnded();
@@ -132,7 +131,10 @@ private:
     void openRecordEditor(bool addMode);
     void buildToolBar();
     void buildSelectionBar();
-    void placeCancelButton();
+    void showTickedCount();
+    // The field of a selection list's name column: its first shown one other than the ticks
+    // and the id.
+    QString nameField() const;
     void runProgress();
     void FormClose();
 
@@ -212,8 +214,9 @@ private:
     QPushButton *m_btnSel = nullptr;
     QPushButton *m_btnReflash = nullptr;
     QPushButton *m_btnSelAdd = nullptr;
-    QRadioButton *m_rdoNoSel = nullptr;
-    QRadioButton *m_rdoSelAll = nullptr;
+    QPushButton *m_btnSelAll = nullptr;
+    QPushButton *m_btnSelNone = nullptr;
+    QLabel *m_lblSelCount = nullptr;
     QPushButton *m_btnCancel = nullptr;
 
     QFrame *m_pnlTest = nullptr;

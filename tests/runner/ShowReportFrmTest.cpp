@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -113,19 +114,19 @@ TEST_F(RunnerWindowTest, EachReportTypeShowsItsOwnControls)
     EXPECT_EQ(list->size(), QSize(480, 480));
     EXPECT_EQ(list->pos(), QPoint((1024 - 480) / 2, (768 - 480) / 2));
     expectVisible(*list,
-                  {"pnlSel", "btnSel", "btnReflash", "rdoNoSel", "rdoSelAll", "btnCancel", "dbGrid",
-                   "pnlQuery"},
+                  {"pnlSel", "btnSel", "btnReflash", "btnSelAll", "btnSelNone", "lblSelCount",
+                   "btnCancel", "dbGrid", "pnlQuery"},
                   {"ToolBar1", "btnSelAdd", "pnlTest"});
     auto *cancel = child<QPushButton>(*list, "btnCancel");
-    EXPECT_EQ(cancel->x(), 480 - cancel->width() - 16);
+    EXPECT_EQ(cancel->geometry().right(), 480 - 8 - 1);
     EXPECT_EQ(child<QPushButton>(*list, "btnSel")->x(), 8);
-    EXPECT_EQ(child<QRadioButton>(*list, "rdoNoSel")->x(), 264);
+    EXPECT_FALSE(child<QPushButton>(*list, "btnSelAll")->isCheckable());
     EXPECT_TRUE(list->gridModel()->column(0).checkColumn);
     EXPECT_EQ(list->gridModel()->column(0).title, QStringLiteral("选择"));
     test::DemoRunner::saveShot(*list, QStringLiteral("runner-selection"));
 
     auto single = open(QStringLiteral("客人选择"), QStringLiteral("NONULTI"));
-    expectVisible(*single, {"btnSel", "btnCancel"}, {"rdoNoSel", "rdoSelAll"});
+    expectVisible(*single, {"btnSel", "btnCancel"}, {"btnSelAll", "btnSelNone", "lblSelCount"});
     EXPECT_FALSE(single->gridModel()->column(0).checkColumn);
 
     const int templ = addReport(QStringLiteral("入住登记单"), 3,
@@ -242,16 +243,16 @@ TEST_F(RunnerWindowTest, SelectionWithoutTicksEmptyOrCancelled)
     EXPECT_EQ(none->ResultText(), QStringLiteral("5"));
 
     auto all = open(QStringLiteral("客人选择"));
-    click(*all, "rdoNoSel");
+    click(*all, "btnSelAll");
     EXPECT_EQ(all->gridModel()->data(all->gridModel()->index(39, 0), Qt::CheckStateRole).toInt(),
               Qt::Checked);
-    click(*all, "rdoSelAll");
-    click(*all, "rdoNoSel");
+    click(*all, "btnSelNone");
+    click(*all, "btnSelAll");
     click(*all, "btnSel");
     EXPECT_EQ(all->ResultText().split(u',').size(), 40);
     auto cleared = open(QStringLiteral("客人选择"));
-    click(*cleared, "rdoNoSel");
-    click(*cleared, "rdoSelAll");
+    click(*cleared, "btnSelAll");
+    click(*cleared, "btnSelNone");
     cleared->grid()->setCurrentRow(1);
     click(*cleared, "btnSel");
     EXPECT_EQ(cleared->ResultText(), QStringLiteral("2"));
@@ -282,6 +283,78 @@ TEST_F(RunnerWindowTest, SelectionWithoutTicksEmptyOrCancelled)
     Q_EMIT report->grid()->rowDoubleClicked(0);
     EXPECT_TRUE(report->isVisible());
     EXPECT_TRUE(report->ResultText().isEmpty());
+}
+
+TEST_F(RunnerWindowTest, TicksOutliveSearchesTheCountFollowsAndEnterPicks)
+{
+    auto w = open(QStringLiteral("客人选择"));
+    auto *count = child<QLabel>(*w, "lblSelCount");
+    auto *name = child<QLineEdit>(*w, paramName("QEdt_ZDY", paramId(*w, "文本型")));
+    const auto nameOf = [&](int row) {
+        return db::Recordset::textOf(
+            w->resultSet().valueAt(row, w->resultSet().fieldIndex(QStringLiteral("姓名"))));
+    };
+    const auto tickedIds = [&] {
+        QStringList ids;
+        for (int row = 0; row < w->gridModel()->rowCount(); ++row) {
+            if (w->gridModel()->data(w->gridModel()->index(row, 0), Qt::CheckStateRole) ==
+                Qt::Checked)
+                ids << idAt(*w, row);
+        }
+        ids.sort();
+        return ids;
+    };
+    EXPECT_EQ(count->text(), QStringLiteral("已选0条"));
+    tick(*w, 2);
+    tick(*w, 4);
+    EXPECT_EQ(count->text(), QStringLiteral("已选2条"));
+    const QString names35 = nameOf(2) + "," + nameOf(4);
+    const QString other = nameOf(30);
+
+    // A search that does not show them keeps them; a tick there adds to them.
+    name->setText(other);
+    click(*w, "btnReflash");
+    ASSERT_GE(w->resultSet().recordCount(), 1);
+    ASSERT_FALSE(tickedIds().contains(QStringLiteral("3")));
+    EXPECT_EQ(count->text(), QStringLiteral("已选2条"));
+    tick(*w, 0);
+    const QString otherId = idAt(*w, 0);
+    EXPECT_EQ(count->text(), QStringLiteral("已选3条"));
+
+    // Back to every row: all three stand ticked, and an untick there is an untick.
+    name->clear();
+    click(*w, "btnReflash");
+    QStringList expected = {QStringLiteral("3"), QStringLiteral("5"), otherId};
+    expected.sort();
+    EXPECT_EQ(tickedIds(), expected);
+    ReportGridModel *m = w->gridModel();
+    EXPECT_TRUE(m->setData(m->index(2, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(count->text(), QStringLiteral("已选2条"));
+
+    // 全选 is an action: after an untick it ticks every row again.
+    click(*w, "btnSelAll");
+    EXPECT_TRUE(m->setData(m->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(count->text(), QStringLiteral("已选39条"));
+    click(*w, "btnSelAll");
+    EXPECT_EQ(count->text(), QStringLiteral("已选40条"));
+    click(*w, "btnSelNone");
+    EXPECT_EQ(count->text(), QStringLiteral("已选0条"));
+    tick(*w, 4);
+
+    // Enter on a row picks: the rows shown first, then those ticked in earlier searches.
+    name->setText(other);
+    click(*w, "btnReflash");
+    tick(*w, 0);
+    QTest::keyClick(w->grid()->table(), Qt::Key_Return);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(w->ResultText(), otherId + QStringLiteral(",5"));
+    EXPECT_EQ(w->ResultNames(), other + "," + names35.section(u',', 1));
+
+    // In a single selection Enter picks the current row.
+    auto single = open(QStringLiteral("客人选择"), QStringLiteral("NONULTI"));
+    single->grid()->setCurrentRow(6);
+    QTest::keyClick(single->grid()->table(), Qt::Key_Enter);
+    EXPECT_EQ(single->ResultText(), QStringLiteral("7"));
 }
 
 TEST_F(RunnerWindowTest, SingleSelectionNarrowedByThePreFilter)
