@@ -81,6 +81,22 @@ QueryPanel::QueryPanel(QWidget *parent)
     connect(m_defaults, &QPushButton::clicked, this, &QueryPanel::restoreDefaults);
 }
 
+QList<QWidget *> QueryPanel::focusChain() const
+{
+    QList<QWidget *> chain;
+    for (const Entry &e : m_entries) {
+        for (const auto &part : e.parts) {
+            QWidget *w = part.first;
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain << w;
+            for (auto *radio : w->findChildren<QRadioButton *>())
+                chain << radio;
+        }
+    }
+    chain << m_search << m_defaults;
+    return chain;
+}
+
 void QueryPanel::restoreDefaults()
 {
     // Made anew from the definition, as at opening before remembered values come back.

@@ -53,6 +53,8 @@ public:
     void restoreDefaults();
     /// The first parameter control, the one that takes the focus when the window opens.
     QWidget *firstInput() const;
+    /// The controls Tab goes through, in panel order, the two buttons last.
+    QList<QWidget *> focusChain() const;
     /// True when the parameter's caption asked for the business period in the summary.
     bool isBusinessPeriodLabel(int paramId) const;
     /// Puts back the business-day settings a "日期组合框2" suspended.

@@ -208,6 +208,19 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     bind(Qt::Key_F7, m_btnSettings);
     bind(Qt::Key_F8, m_btnPrint);
     bind(Qt::Key_F9, m_btnPreview);
+    // A base-data list adds, changes and deletes from the keyboard too; Del only in the grid, where
+    // it cannot be meant for typed text.
+    const auto bindEdit = [this](int key, QAbstractButton *button, QWidget *scope) {
+        auto *shortcut = new QShortcut(QKeySequence(key), scope);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, button] {
+            if (m_def.type() == ReportType::BaseData && button->isEnabled())
+                button->click();
+        });
+    };
+    bindEdit(Qt::Key_Insert, m_btnAdd, this);
+    bindEdit(Qt::Key_F2, m_btnEdit, this);
+    bindEdit(Qt::Key_Delete, m_btnDel, m_grid);
 
     m_outputs = new ReportOutputs(*this);
     connect(m_outputs, &ReportOutputs::writingChanged, this, &TfrmReportShow::setWriting);
@@ -253,6 +266,8 @@ void TfrmReportShow::buildToolBar()
                                       QStyle::SP_DriveHDIcon);
     m_btnPdf = m_toolBar->addButton(QStringLiteral("ToolButton11"), QStringLiteral("导出PDF"),
                                     QStyle::SP_FileIcon);
+    m_btnFind = m_toolBar->addButton(QStringLiteral("btnFind"), QStringLiteral("查找"),
+                                     QStyle::SP_FileDialogInfoView);
     m_toolBar->addSeparator();
     m_btnSettings->setIcon(ToolIcons::design());
     m_btnPrint->setIcon(ToolIcons::print());
@@ -272,6 +287,7 @@ void TfrmReportShow::buildToolBar()
     m_btnPreview->setToolTip(QStringLiteral("预览打印效果，可从预览中打印或保存为PDF (F9)"));
     m_btnExcel->setToolTip(QStringLiteral("把表格中的数据导出为Excel文件"));
     m_btnPdf->setToolTip(QStringLiteral("把打印的内容保存为PDF文件"));
+    m_btnFind->setToolTip(QStringLiteral("在表格中查找文字 (Ctrl+F)"));
 
     connect(m_btnAdd, &QToolButton::clicked, this, [this] { btnAddClick(); });
     connect(m_btnEdit, &QToolButton::clicked, this, [this] { btnEditClick(); });
@@ -283,6 +299,7 @@ void TfrmReportShow::buildToolBar()
     connect(m_btnPreview, &QToolButton::clicked, this, [this] { PrintGrid(true); });
     connect(m_btnExcel, &QToolButton::clicked, this, [this] { ExportToExcel(); });
     connect(m_btnPdf, &QToolButton::clicked, this, [this] { ExportToPdf(); });
+    connect(m_btnFind, &QToolButton::clicked, this, [this] { m_grid->showFindDialog(); });
     connect(m_btnClose, &QToolButton::clicked, this, &QDialog::reject);
 }
 
@@ -379,6 +396,20 @@ void TfrmReportShow::buildSelectionBar()
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TfrmReportShow::orderFocus()
+{
+    // Tab goes through the conditions, the grid and only then the tool bar; the first condition
+    // takes the focus, or the grid when there is none.
+    QList<QWidget *> chain = m_pnlQuery->isHidden() ? QList<QWidget *>() : m_pnlQuery->focusChain();
+    chain << m_grid->table();
+    for (QToolButton *b : m_toolBar->findChildren<QToolButton *>())
+        chain << b;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    QWidget *first = m_pnlQuery->isHidden() ? nullptr : m_pnlQuery->firstInput();
+    (first ? first : m_grid->table())->setFocus();
+}
+
 void TfrmReportShow::showTickedCount()
 {
     m_lblSelCount->setText(QStringLiteral("已选%1条").arg(m_selection.tickedCount(*m_result)));
@@ -457,6 +488,7 @@ void TfrmReportShow::OpenReport()
     }
     if (m_run && !m_run->error().isEmpty())
         MsgInfo(this, m_run->error());
+    orderFocus();
     if (!m_def.textConditionRequired())
         RunQuery();
     m_model->setLayoutChanged(false);
@@ -603,12 +635,19 @@ void TfrmReportShow::refresh()
 // Controls that would use the connection wait for the run; the rows shown stay readable.
 void TfrmReportShow::setRunning(bool running)
 {
+    // Disabling the panel moves the focus out of it; the condition being typed gets it back.
+    if (running) {
+        QWidget *focused = focusWidget();
+        m_focusBeforeRun = m_pnlQuery->isAncestorOf(focused) ? focused : nullptr;
+    }
     for (QWidget *w : {static_cast<QWidget *>(m_pnlQuery), static_cast<QWidget *>(m_btnAdd),
                        static_cast<QWidget *>(m_btnEdit), static_cast<QWidget *>(m_btnDel),
                        static_cast<QWidget *>(m_btnQuery), static_cast<QWidget *>(m_btnRefresh),
                        static_cast<QWidget *>(m_btnSettings), static_cast<QWidget *>(m_trvLB),
                        static_cast<QWidget *>(m_btnReflash), static_cast<QWidget *>(m_btnSelAdd)})
         w->setEnabled(!running);
+    if (!running && m_focusBeforeRun && !m_pnlQuery->isAncestorOf(focusWidget()))
+        m_focusBeforeRun->setFocus();
     if (running)
         m_grid->setCursor(Qt::BusyCursor);
     else
@@ -775,9 +814,16 @@ void TfrmReportShow::btnDelClick()
 {
     if (!m_result->isOpen() || m_result->isEmpty())
         return;
-    if (!MsgAsk(this, QStringLiteral("您确定要删除该记录吗？")))
-        return;
     const int row = m_grid->currentRow();
+    // The question names the record by what its first shown column says.
+    QString shown;
+    for (int c = 0; c < m_model->columnCount() && shown.isEmpty() && row >= 0; ++c) {
+        if (!m_model->column(c).checkColumn)
+            shown = m_model->data(m_model->index(row, c)).toString().trimmed();
+    }
+    if (!MsgAsk(this, shown.isEmpty() ? QStringLiteral("您确定要删除该记录吗？")
+                                      : QStringLiteral("您确定要删除记录“%1”吗？").arg(shown)))
+        return;
     if (row >= 0)
         m_result->setPosition(row);
     try {

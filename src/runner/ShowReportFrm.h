@@ -6,6 +6,7 @@
 #include "services/report/ReportSelection.h"
 #include "ui/BaseFrm.h"
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -132,6 +133,7 @@ private:
     void buildToolBar();
     void buildSelectionBar();
     void showTickedCount();
+    void orderFocus();
     // The field of a selection list's name column: its first shown one other than the ticks
     // and the id.
     QString nameField() const;
@@ -192,6 +194,8 @@ private:
     QToolButton *m_btnPreview = nullptr;
     QToolButton *m_btnExcel = nullptr;
     QToolButton *m_btnPdf = nullptr;
+    QToolButton *m_btnFind = nullptr;
+    QPointer<QWidget> m_focusBeforeRun;
     QToolButton *m_btnClose = nullptr;
 
     QSplitter *m_testSplitter = nullptr;

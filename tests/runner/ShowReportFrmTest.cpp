@@ -6,6 +6,7 @@
 #include "ui/ButtonEdit.h"
 #include "ui/QtUiPlatform.h"
 #include "ui/RecordEditorSeam.h"
+#include "ui/ReportFindDialog.h"
 #include "ui/ReportGridView.h"
 #include "ui/WindowRegistry.h"
 
@@ -381,13 +382,15 @@ TEST_F(RunnerWindowTest, BaseDataDeletesOnlyWhenConfirmed)
     auto w = open(QStringLiteral("商品资料"));
     w->grid()->setCurrentRow(2);
     const QString id = idAt(*w, 2);
+    const QString shown = w->gridModel()->data(w->gridModel()->index(2, 0)).toString();
+    ASSERT_FALSE(shown.isEmpty());
 
-    ui.expectQuestion(QStringLiteral("您确定要删除该记录吗？"), false);
+    ui.expectQuestion(QStringLiteral("您确定要删除记录“%1”吗？").arg(shown), false);
     click(*w, "btnDel");
     EXPECT_EQ(scalar(count).toInt(), before);
     EXPECT_EQ(w->resultSet().recordCount(), before);
 
-    ui.expectQuestion(QStringLiteral("您确定要删除该记录吗？"), true);
+    ui.expectQuestion(QStringLiteral("您确定要删除记录“%1”吗？").arg(shown), true);
     click(*w, "btnDel");
     EXPECT_EQ(scalar(count).toInt(), before - 1);
     EXPECT_EQ(w->resultSet().recordCount(), before - 1);
@@ -433,6 +436,56 @@ TEST_F(RunnerWindowTest, AddAndChangeGoThroughTheRecordEditorSeam)
     ASSERT_EQ(requests[1].resultSet, &w->resultSet());
     EXPECT_EQ(w->resultSet().asString(QStringLiteral("id")), id)
         << "the editor works on the current row";
+}
+
+TEST_F(RunnerWindowTest, TheKeyboardReachesTheConditionsFirstAndEditsBaseData)
+{
+    auto w = open(QStringLiteral("客人住宿明细"));
+    QWidget *first = w->queryPanel()->firstInput();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(w->focusWidget(), first) << "after the first run too";
+
+    // Tab from the first condition: every condition, then the grid, then the tool bar.
+    QList<QWidget *> order;
+    QWidget *at = first;
+    do {
+        if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(w.get()))
+            order << at;
+        at = at->nextInFocusChain();
+    } while (at != first && order.size() < 500);
+    const qsizetype grid = order.indexOf(w->grid()->table());
+    const qsizetype tools = order.indexOf(child<QToolButton>(*w, "ToolButton4"));
+    ASSERT_GE(grid, 0);
+    ASSERT_GE(tools, 0);
+    for (QWidget *input : w->queryPanel()->focusChain())
+        EXPECT_LT(order.indexOf(input), grid) << input->objectName().toStdString();
+    EXPECT_LT(grid, tools);
+
+    // 查找 opens the grid's find dialog.
+    click(*w, "btnFind");
+    ASSERT_NE(w->grid()->findDialog(), nullptr);
+    EXPECT_TRUE(w->grid()->findDialog()->isVisible());
+    // Ins, F2 and Del do nothing in an ordinary report (an unexpected question fails).
+    press(*w, Qt::Key_Delete);
+    press(*w, Qt::Key_Insert);
+
+    std::vector<RecordEditorRequest> requests;
+    RecordEditorSeam::setEditor([&requests](const RecordEditorRequest &r) {
+        requests.push_back(r);
+        return 0;
+    });
+    auto base = open(QStringLiteral("商品资料"));
+    base->grid()->setCurrentRow(1);
+    press(*base, Qt::Key_Insert);
+    press(*base, Qt::Key_F2);
+    RecordEditorSeam::setEditor({});
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].addMode);
+    EXPECT_FALSE(requests[1].addMode);
+    const int rows = base->resultSet().recordCount();
+    ui.expectQuestion(QStringLiteral("您确定要删除记录"), true);
+    press(*base, Qt::Key_Delete);
+    EXPECT_EQ(base->resultSet().recordCount(), rows - 1);
 }
 
 TEST_F(RunnerWindowTest, ChangedLayoutIsSavedWhenTheUserSaysSo)
