@@ -684,7 +684,7 @@ void TfrmReportShow::runEnded()
     const QString sortField = std::exchange(m_sortAfterRun, QString());
     const auto fetched = ReportRun::Outcome(m_fetched);
     if (!m_query->error().isEmpty())
-        MsgInfo(this, m_query->error());
+        MsgError(this, QStringLiteral("报表没有查询完成，请与管理员联系"), m_query->error());
     // The ticks of the rows about to go are kept for the rows that come.
     if (isMultiSelection() && fetched == ReportRun::Outcome::Ran && m_query->error().isEmpty())
         m_selection.carryOver(*m_result, nameField());
@@ -710,8 +710,10 @@ void TfrmReportShow::runEnded()
     m_pnlTJ->setVisible(!summary.trimmed().isEmpty());
     if (m_testMode && !m_run->composedSql().isEmpty())
         m_mmoTest->setPlainText(m_run->composedSql());
-    if (outcome == ReportRun::Outcome::Failed && !m_run->error().isEmpty())
-        MsgInfo(this, m_run->error());
+    if (outcome == ReportRun::Outcome::Failed && m_run->refusedByEngine())
+        MsgError(this, QStringLiteral("报表语句有错误，请与管理员联系"), m_run->error());
+    else if (outcome == ReportRun::Outcome::Failed && !m_run->error().isEmpty())
+        MsgWarning(this, m_run->error());
     if (outcome == ReportRun::Outcome::Ran) {
         if (m_def.type() != ReportType::InformationSelection) {
             m_lastValues = m_pnlQuery->rememberedValues();

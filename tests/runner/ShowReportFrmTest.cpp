@@ -286,6 +286,19 @@ TEST_F(RunnerWindowTest, SelectionWithoutTicksEmptyOrCancelled)
     EXPECT_TRUE(report->ResultText().isEmpty());
 }
 
+TEST_F(RunnerWindowTest, AStatementTheDatabaseRefusesSaysSoInChineseWithTheEnginesText)
+{
+    const int id =
+        addReport(QStringLiteral("坏语句"), 0, QStringLiteral("select 没有这列 from 客人"), {},
+                  {QStringLiteral("姓名")});
+    ui.expectMessage(QStringLiteral("报表语句有错误，请与管理员联系\n"), UiPlatform::Icon::Error);
+    auto w = open(id);
+    ASSERT_FALSE(ui.shown().empty());
+    const QString text = ui.shown().back().text;
+    // The sentence first, the engine's text naming the column under it.
+    EXPECT_TRUE(text.section(u'\n', 1).contains(QStringLiteral("没有这列"))) << text.toStdString();
+}
+
 TEST_F(RunnerWindowTest, TicksOutliveSearchesTheCountFollowsAndEnterPicks)
 {
     auto w = open(QStringLiteral("客人选择"));
