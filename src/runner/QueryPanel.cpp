@@ -102,8 +102,7 @@ void QueryPanel::restoreDefaults()
     // Made anew from the definition, as at opening before remembered values come back.
     const QList<ReportParam> params = m_params;
     BuildQueryPanel(params);
-    if (QWidget *first = firstInput())
-        first->setFocus();
+    Q_EMIT controlsRebuilt();
 }
 
 QWidget *QueryPanel::firstInput() const

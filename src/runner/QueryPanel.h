@@ -83,6 +83,8 @@ Q_SIGNALS:
     void buttonEditClicked(int paramId, tavi::ButtonEdit *edit);
     /// Enter was pressed in one of the parameter controls.
     void runRequested();
+    /// "恢复默认条件" made the controls anew: the window puts them back in its Tab order.
+    void controlsRebuilt();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

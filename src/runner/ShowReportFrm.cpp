@@ -118,6 +118,7 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     m_pnlQuery->searchButton()->setAutoDefault(false);
     connect(m_pnlQuery, &QueryPanel::buttonEditClicked, this, &TfrmReportShow::ButtonEditClick);
     connect(m_pnlQuery, &QueryPanel::runRequested, this, [this] { RunQuery(); });
+    connect(m_pnlQuery, &QueryPanel::controlsRebuilt, this, &TfrmReportShow::orderFocus);
 
     m_pnlTJ = new QFrame(m_pnlMain);
     m_pnlTJ->setObjectName(QStringLiteral("pnlTJ"));

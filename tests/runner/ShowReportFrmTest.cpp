@@ -458,21 +458,29 @@ TEST_F(RunnerWindowTest, TheKeyboardReachesTheConditionsFirstAndEditsBaseData)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(w->focusWidget(), first) << "after the first run too";
 
-    // Tab from the first condition: every condition, then the grid, then the tool bar.
-    QList<QWidget *> order;
-    QWidget *at = first;
-    do {
-        if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(w.get()))
-            order << at;
-        at = at->nextInFocusChain();
-    } while (at != first && order.size() < 500);
-    const qsizetype grid = order.indexOf(w->grid()->table());
-    const qsizetype tools = order.indexOf(child<QToolButton>(*w, "ToolButton4"));
-    ASSERT_GE(grid, 0);
-    ASSERT_GE(tools, 0);
-    for (QWidget *input : w->queryPanel()->focusChain())
-        EXPECT_LT(order.indexOf(input), grid) << input->objectName().toStdString();
-    EXPECT_LT(grid, tools);
+    // Tab from the first condition: every condition, then the grid, then the tool bar; the
+    // controls 恢复默认条件 makes anew too.
+    const auto expectTabOrder = [&] {
+        QWidget *start = w->queryPanel()->firstInput();
+        QList<QWidget *> order;
+        QWidget *at = start;
+        do {
+            if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(w.get()))
+                order << at;
+            at = at->nextInFocusChain();
+        } while (at != start && order.size() < 500);
+        const qsizetype grid = order.indexOf(w->grid()->table());
+        const qsizetype tools = order.indexOf(child<QToolButton>(*w, "ToolButton4"));
+        ASSERT_GE(grid, 0);
+        ASSERT_GE(tools, 0);
+        for (QWidget *input : w->queryPanel()->focusChain())
+            EXPECT_LT(order.indexOf(input), grid) << input->objectName().toStdString();
+        EXPECT_LT(grid, tools);
+    };
+    expectTabOrder();
+    click(*w, "btnDefaults");
+    EXPECT_EQ(w->focusWidget(), w->queryPanel()->firstInput());
+    expectTabOrder();
 
     // 查找 opens the grid's find dialog.
     click(*w, "btnFind");
