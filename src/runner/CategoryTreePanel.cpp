@@ -136,7 +136,8 @@ void CategoryTreePanel::EditCategory(Edit kind)
                                  .arg(below));
             return;
         }
-        if (!MsgAsk(m_owner, QStringLiteral("您确定要删除该分类吗？")))
+        if (!MsgAsk(m_owner,
+                    QStringLiteral("您确定要删除分类“%1”吗？").arg(m_tree.node(selected).name)))
             return;
         QString error;
         if (m_table->remove(m_tree.node(selected).id, &error)) {

@@ -67,12 +67,56 @@ const QRegularExpression &numberPattern()
 }  // namespace
 
 QueryPanel::QueryPanel(QWidget *parent)
-    : QFrame(parent), m_search(new QPushButton(QStringLiteral("查询(&Q)"), this))
+    : QFrame(parent),
+      m_search(new QPushButton(QStringLiteral("查询(&Q)"), this)),
+      m_defaults(new QPushButton(QStringLiteral("恢复默认条件"), this))
 {
     setObjectName(QStringLiteral("pnlQuery"));
     setFixedHeight(kDesignHeight);
     m_search->setObjectName(QStringLiteral("btnSearch"));
     m_search->setGeometry(10, 8, 75, 25);
+    m_defaults->setObjectName(QStringLiteral("btnDefaults"));
+    m_defaults->setAutoDefault(false);
+    m_defaults->setGeometry(90, 8, m_defaults->sizeHint().width(), 25);
+    connect(m_defaults, &QPushButton::clicked, this, &QueryPanel::restoreDefaults);
+}
+
+QList<QWidget *> QueryPanel::focusChain() const
+{
+    QList<QWidget *> chain;
+    for (const Entry &e : m_entries) {
+        for (const auto &part : e.parts) {
+            QWidget *w = part.first;
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain << w;
+            for (auto *radio : w->findChildren<QRadioButton *>())
+                chain << radio;
+        }
+    }
+    chain << m_search << m_defaults;
+    return chain;
+}
+
+void QueryPanel::restoreDefaults()
+{
+    // Made anew from the definition, as at opening before remembered values come back.
+    const QList<ReportParam> params = m_params;
+    BuildQueryPanel(params);
+    Q_EMIT controlsRebuilt();
+}
+
+QWidget *QueryPanel::firstInput() const
+{
+    for (const Entry &e : m_entries) {
+        if (e.preset)
+            return e.preset;
+        if (e.input) {
+            if (const auto *buttons = e.input->findChild<QButtonGroup *>())
+                return buttons->checkedButton() ? buttons->checkedButton() : e.input;
+            return e.input;
+        }
+    }
+    return nullptr;
 }
 
 int QueryPanel::screenWidth() const
@@ -86,7 +130,7 @@ int QueryPanel::screenWidth() const
 void QueryPanel::BuildQueryPanel(const QList<ReportParam> &params)
 {
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (child != m_search)
+        if (child != m_search && child != m_defaults)
             delete child;
     }
     m_entries.clear();
@@ -174,8 +218,16 @@ void QueryPanel::arrange(int width)
             y += kRowHeight;
         }
     }
+    // The two buttons stay together, on the last row or on one of their own.
+    const int buttons = m_search->width() + 5 + m_defaults->width();
+    if (x > 10 && x + buttons > width) {
+        x = 10;
+        y += kRowHeight;
+    }
     m_search->move(x, y - 8);
     m_search->raise();
+    m_defaults->move(x + m_search->width() + 5, y - 8);
+    m_defaults->raise();
     setFixedHeight(kDesignHeight + y - 16);
 }
 
@@ -450,7 +502,7 @@ QList<RememberedValue> QueryPanel::rememberedValues() const
 {
     QList<RememberedValue> values;
     for (const Entry &e : m_entries) {
-        if (e.input)
+        if (e.input && ParameterMemory::remembers(e.param))
             values.append({e.param.csValue, e.param.cslx, rememberedValue(e)});
     }
     return values;
@@ -459,10 +511,6 @@ QList<RememberedValue> QueryPanel::rememberedValues() const
 QString QueryPanel::rememberedValue(const Entry &e) const
 {
     const QString &kind = e.param.cslx;
-    if (const auto *button = qobject_cast<const ButtonEdit *>(e.input))
-        return button->isChosen() ? button->value() + u'\n' + button->text() : button->text();
-    if (const auto *edit = qobject_cast<const QLineEdit *>(e.input))
-        return edit->text();
     if (const auto *box = qobject_cast<const QCheckBox *>(e.input))
         return box->isChecked() ? QStringLiteral("是") : QStringLiteral("否");
     if (kind == kList || kind == kRadio)
@@ -491,7 +539,8 @@ void QueryPanel::restoreValues(const QList<RememberedValue> &values)
 {
     for (const Entry &e : m_entries) {
         for (const RememberedValue &v : values) {
-            if (e.input && v.placeholder == e.param.csValue && v.kind == e.param.cslx) {
+            if (e.input && ParameterMemory::remembers(e.param) &&
+                v.placeholder == e.param.csValue && v.kind == e.param.cslx) {
                 restoreValue(e, v.value);
                 break;
             }
@@ -502,17 +551,7 @@ void QueryPanel::restoreValues(const QList<RememberedValue> &values)
 void QueryPanel::restoreValue(const Entry &e, const QString &value)
 {
     const QString &kind = e.param.cslx;
-    if (auto *button = qobject_cast<ButtonEdit *>(e.input)) {
-        const qsizetype lineBreak = value.indexOf(u'\n');
-        if (lineBreak < 0)
-            button->setText(value);
-        else
-            button->setChoice(value.mid(lineBreak + 1), value.left(lineBreak));
-    } else if (auto *edit = qobject_cast<QLineEdit *>(e.input)) {
-        // A number box keeps its rule: what it would refuse typed is not put back.
-        if (kind != kNumber || value.isEmpty() || numberPattern().match(value).hasMatch())
-            edit->setText(value);
-    } else if (auto *box = qobject_cast<QCheckBox *>(e.input)) {
+    if (auto *box = qobject_cast<QCheckBox *>(e.input)) {
         box->setChecked(value == QStringLiteral("是"));
     } else if (kind == kList || kind == kRadio) {
         const int index = ParameterDefaults::indexIgnoringCase(e.items, value);

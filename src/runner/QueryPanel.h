@@ -48,13 +48,20 @@ public:
 
     /// "查询(&Q)".
     QPushButton *searchButton() const { return m_search; }
+    /// "恢复默认条件": puts every control back to the definition's default.
+    QPushButton *defaultsButton() const { return m_defaults; }
+    void restoreDefaults();
+    /// The first parameter control, the one that takes the focus when the window opens.
+    QWidget *firstInput() const;
+    /// The controls Tab goes through, in panel order, the two buttons last.
+    QList<QWidget *> focusChain() const;
     /// True when the parameter's caption asked for the business period in the summary.
     bool isBusinessPeriodLabel(int paramId) const;
     /// Puts back the business-day settings a "日期组合框2" suspended.
     void restoreBusinessDays() { m_override.restore(); }
 
-    /// The values shown, in the form the memory of last values keeps them: a preset stays a
-    /// preset, a chosen item its text.
+    /// The values shown that the memory keeps (`ParameterMemory::remembers`), in its form: a
+    /// preset stays a preset, a chosen item its text.
     QList<RememberedValue> rememberedValues() const;
     /// Puts remembered values back into the controls whose placeholder and kind still match;
     /// values that no longer fit (an item gone, a bad date) leave the default.
@@ -76,6 +83,8 @@ Q_SIGNALS:
     void buttonEditClicked(int paramId, tavi::ButtonEdit *edit);
     /// Enter was pressed in one of the parameter controls.
     void runRequested();
+    /// "恢复默认条件" made the controls anew: the window puts them back in its Tab order.
+    void controlsRebuilt();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -109,6 +118,7 @@ private:
     int m_screenWidth = 0;
     int m_arrangedFor = 0;
     QPushButton *m_search;
+    QPushButton *m_defaults;
     QList<ReportParam> m_params;
     std::vector<Entry> m_entries;
     QDateTimeEdit *m_rangeFrom = nullptr;

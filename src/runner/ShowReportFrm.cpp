@@ -25,14 +25,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -46,12 +47,13 @@ constexpr int kSelectionSize = 480;
 // A run shorter than this shows no progress strip, so quick runs do not flicker.
 constexpr qint64 kProgressDelayMs = 300;
 
-QPushButton *barButton(const QString &name, const QString &caption, int left, QWidget *parent)
+QPushButton *barButton(const QString &name, const QString &caption, int width, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
-    b->setGeometry(left, 8, 75, 25);
+    b->setFixedSize(width, 25);
+    parent->layout()->addWidget(b);
     return b;
 }
 
@@ -116,6 +118,7 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     m_pnlQuery->searchButton()->setAutoDefault(false);
     connect(m_pnlQuery, &QueryPanel::buttonEditClicked, this, &TfrmReportShow::ButtonEditClick);
     connect(m_pnlQuery, &QueryPanel::runRequested, this, [this] { RunQuery(); });
+    connect(m_pnlQuery, &QueryPanel::controlsRebuilt, this, &TfrmReportShow::orderFocus);
 
     m_pnlTJ = new QFrame(m_pnlMain);
     m_pnlTJ->setObjectName(QStringLiteral("pnlTJ"));
@@ -165,6 +168,11 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     });
     mainLayout->addWidget(m_grid, 1);
     connect(m_grid, &ReportGridView::rowDoubleClicked, this, [this] { gridDoubleClick(); });
+    m_grid->table()->installEventFilter(this);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (isMultiSelection())
+            showTickedCount();
+    });
     connect(m_grid, &ReportGridView::currentRowChanged, this, [this](int row) {
         if (row >= 0 && m_result->isOpen())
             m_result->setPosition(row);
@@ -201,6 +209,19 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     bind(Qt::Key_F7, m_btnSettings);
     bind(Qt::Key_F8, m_btnPrint);
     bind(Qt::Key_F9, m_btnPreview);
+    // A base-data list adds, changes and deletes from the keyboard too; Del only in the grid, where
+    // it cannot be meant for typed text.
+    const auto bindEdit = [this](int key, QAbstractButton *button, QWidget *scope) {
+        auto *shortcut = new QShortcut(QKeySequence(key), scope);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, button] {
+            if (m_def.type() == ReportType::BaseData && button->isEnabled())
+                button->click();
+        });
+    };
+    bindEdit(Qt::Key_Insert, m_btnAdd, this);
+    bindEdit(Qt::Key_F2, m_btnEdit, this);
+    bindEdit(Qt::Key_Delete, m_btnDel, m_grid);
 
     m_outputs = new ReportOutputs(*this);
     connect(m_outputs, &ReportOutputs::writingChanged, this, &TfrmReportShow::setWriting);
@@ -246,6 +267,8 @@ void TfrmReportShow::buildToolBar()
                                       QStyle::SP_DriveHDIcon);
     m_btnPdf = m_toolBar->addButton(QStringLiteral("ToolButton11"), QStringLiteral("导出PDF"),
                                     QStyle::SP_FileIcon);
+    m_btnFind = m_toolBar->addButton(QStringLiteral("btnFind"), QStringLiteral("查找"),
+                                     QStyle::SP_FileDialogInfoView);
     m_toolBar->addSeparator();
     m_btnSettings->setIcon(ToolIcons::design());
     m_btnPrint->setIcon(ToolIcons::print());
@@ -265,6 +288,7 @@ void TfrmReportShow::buildToolBar()
     m_btnPreview->setToolTip(QStringLiteral("预览打印效果，可从预览中打印或保存为PDF (F9)"));
     m_btnExcel->setToolTip(QStringLiteral("把表格中的数据导出为Excel文件"));
     m_btnPdf->setToolTip(QStringLiteral("把打印的内容保存为PDF文件"));
+    m_btnFind->setToolTip(QStringLiteral("在表格中查找文字 (Ctrl+F)"));
 
     connect(m_btnAdd, &QToolButton::clicked, this, [this] { btnAddClick(); });
     connect(m_btnEdit, &QToolButton::clicked, this, [this] { btnEditClick(); });
@@ -276,6 +300,7 @@ void TfrmReportShow::buildToolBar()
     connect(m_btnPreview, &QToolButton::clicked, this, [this] { PrintGrid(true); });
     connect(m_btnExcel, &QToolButton::clicked, this, [this] { ExportToExcel(); });
     connect(m_btnPdf, &QToolButton::clicked, this, [this] { ExportToPdf(); });
+    connect(m_btnFind, &QToolButton::clicked, this, [this] { m_grid->showFindDialog(); });
     connect(m_btnClose, &QToolButton::clicked, this, &QDialog::reject);
 }
 
@@ -348,31 +373,73 @@ void TfrmReportShow::buildSelectionBar()
     m_pnlSel->setPalette(p);
     m_pnlSel->setAutoFillBackground(true);
 
-    m_btnSel = barButton(QStringLiteral("btnSel"), QStringLiteral("选中"), 8, m_pnlSel);
-    m_btnReflash = barButton(QStringLiteral("btnReflash"), QStringLiteral("刷新"), 88, m_pnlSel);
-    m_btnSelAdd = barButton(QStringLiteral("btnSelAdd"), QStringLiteral("新增"), 168, m_pnlSel);
+    auto *bar = new QHBoxLayout(m_pnlSel);
+    bar->setContentsMargins(8, 8, 8, 8);
+    bar->setSpacing(5);
+    m_btnSel = barButton(QStringLiteral("btnSel"), QStringLiteral("选中"), 64, m_pnlSel);
+    m_btnReflash = barButton(QStringLiteral("btnReflash"), QStringLiteral("刷新"), 64, m_pnlSel);
+    m_btnSelAdd = barButton(QStringLiteral("btnSelAdd"), QStringLiteral("新增"), 64, m_pnlSel);
     m_btnSelAdd->hide();
-    m_rdoNoSel = new QRadioButton(QStringLiteral("全选"), m_pnlSel);
-    m_rdoNoSel->setObjectName(QStringLiteral("rdoNoSel"));
-    m_rdoNoSel->setGeometry(264, 12, 56, 17);
-    m_rdoSelAll = new QRadioButton(QStringLiteral("全否"), m_pnlSel);
-    m_rdoSelAll->setObjectName(QStringLiteral("rdoSelAll"));
-    m_rdoSelAll->setGeometry(328, 12, 56, 17);
-    m_btnCancel = barButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), 0, m_pnlSel);
-    placeCancelButton();
+    // Actions, not states: after 全选 a row can be unticked and 全选 pressed again.
+    m_btnSelAll = barButton(QStringLiteral("btnSelAll"), QStringLiteral("全选"), 44, m_pnlSel);
+    m_btnSelNone = barButton(QStringLiteral("btnSelNone"), QStringLiteral("全否"), 44, m_pnlSel);
+    m_lblSelCount = new QLabel(m_pnlSel);
+    m_lblSelCount->setObjectName(QStringLiteral("lblSelCount"));
+    bar->addWidget(m_lblSelCount);
+    bar->addStretch(1);
+    m_btnCancel = barButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), 64, m_pnlSel);
     m_pnlSel->hide();
 
     connect(m_btnSel, &QPushButton::clicked, this, [this] { btnSelClick(); });
     connect(m_btnReflash, &QPushButton::clicked, this, [this] { refresh(); });
     connect(m_btnSelAdd, &QPushButton::clicked, this, [this] { btnSelAddClick(); });
-    connect(m_rdoNoSel, &QRadioButton::clicked, this, [this] { selectAll(true); });
-    connect(m_rdoSelAll, &QRadioButton::clicked, this, [this] { selectAll(false); });
+    connect(m_btnSelAll, &QPushButton::clicked, this, [this] { selectAll(true); });
+    connect(m_btnSelNone, &QPushButton::clicked, this, [this] { selectAll(false); });
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmReportShow::placeCancelButton()
+void TfrmReportShow::orderFocus()
 {
-    m_btnCancel->move(width() - m_btnCancel->width() - 16, 8);
+    // Tab goes through the conditions, the grid and only then the tool bar; the first condition
+    // takes the focus, or the grid when there is none.
+    QList<QWidget *> chain = m_pnlQuery->isHidden() ? QList<QWidget *>() : m_pnlQuery->focusChain();
+    chain << m_grid->table();
+    for (QToolButton *b : m_toolBar->findChildren<QToolButton *>())
+        chain << b;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    QWidget *first = m_pnlQuery->isHidden() ? nullptr : m_pnlQuery->firstInput();
+    (first ? first : m_grid->table())->setFocus();
+}
+
+void TfrmReportShow::showTickedCount()
+{
+    m_lblSelCount->setText(QStringLiteral("已选%1条").arg(m_selection.tickedCount(*m_result)));
+}
+
+QString TfrmReportShow::nameField() const
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const ReportColumn &column = m_model->column(c);
+        if (!column.checkColumn && !column.field.isEmpty() &&
+            column.field.compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
+            return column.field;
+    }
+    return QString();
+}
+
+bool TfrmReportShow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on a row of a selection list picks it, as a double click does.
+    if (watched == m_grid->table() && event->type() == QEvent::KeyPress &&
+        m_def.type() == ReportType::InformationSelection) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnSelClick();
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(watched, event);
 }
 
 QSize TfrmReportShow::screenSize() const
@@ -393,12 +460,6 @@ void TfrmReportShow::showEvent(QShowEvent *event)
 {
     OpenReport();
     TfrmBase::showEvent(event);
-}
-
-void TfrmReportShow::resizeEvent(QResizeEvent *event)
-{
-    TfrmBase::resizeEvent(event);
-    placeCancelButton();
 }
 
 void TfrmReportShow::OpenReport()
@@ -429,6 +490,7 @@ void TfrmReportShow::OpenReport()
     }
     if (m_run && !m_run->error().isEmpty())
         MsgInfo(this, m_run->error());
+    orderFocus();
     if (!m_def.textConditionRequired())
         RunQuery();
     m_model->setLayoutChanged(false);
@@ -486,13 +548,13 @@ void TfrmReportShow::LoadReport()
         if (place) {
             setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
             resize(kSelectionSize, kSelectionSize);
-            placeCancelButton();
             const QSize screen = screenSize();
             move((screen.width() - kSelectionSize) / 2, (screen.height() - kSelectionSize) / 2);
         }
         const bool multi = isMultiSelection();
-        m_rdoNoSel->setVisible(multi);
-        m_rdoSelAll->setVisible(multi);
+        m_btnSelAll->setVisible(multi);
+        m_btnSelNone->setVisible(multi);
+        m_lblSelCount->setVisible(multi);
         // "新增" adds a record through the base-data report the list names, when it names one.
         m_addReport = ReportDefinition();
         if (!m_def.addReportName.isEmpty() && m_def.addReportName != QStringLiteral("无")) {
@@ -575,12 +637,19 @@ void TfrmReportShow::refresh()
 // Controls that would use the connection wait for the run; the rows shown stay readable.
 void TfrmReportShow::setRunning(bool running)
 {
+    // Disabling the panel moves the focus out of it; the condition being typed gets it back.
+    if (running) {
+        QWidget *focused = focusWidget();
+        m_focusBeforeRun = m_pnlQuery->isAncestorOf(focused) ? focused : nullptr;
+    }
     for (QWidget *w : {static_cast<QWidget *>(m_pnlQuery), static_cast<QWidget *>(m_btnAdd),
                        static_cast<QWidget *>(m_btnEdit), static_cast<QWidget *>(m_btnDel),
                        static_cast<QWidget *>(m_btnQuery), static_cast<QWidget *>(m_btnRefresh),
                        static_cast<QWidget *>(m_btnSettings), static_cast<QWidget *>(m_trvLB),
                        static_cast<QWidget *>(m_btnReflash), static_cast<QWidget *>(m_btnSelAdd)})
         w->setEnabled(!running);
+    if (!running && m_focusBeforeRun && !m_pnlQuery->isAncestorOf(focusWidget()))
+        m_focusBeforeRun->setFocus();
     if (running)
         m_grid->setCursor(Qt::BusyCursor);
     else
@@ -617,7 +686,10 @@ void TfrmReportShow::runEnded()
     const QString sortField = std::exchange(m_sortAfterRun, QString());
     const auto fetched = ReportRun::Outcome(m_fetched);
     if (!m_query->error().isEmpty())
-        MsgInfo(this, m_query->error());
+        MsgError(this, QStringLiteral("报表没有查询完成，请与管理员联系"), m_query->error());
+    // The ticks of the rows about to go are kept for the rows that come.
+    if (isMultiSelection() && fetched == ReportRun::Outcome::Ran && m_query->error().isEmpty())
+        m_selection.carryOver(*m_result, nameField());
     const ReportRun::Outcome outcome = m_run->install(
         *m_result, m_query->error().isEmpty() ? fetched : ReportRun::Outcome::Failed);
     if (outcome == ReportRun::Outcome::Cancelled) {
@@ -640,8 +712,10 @@ void TfrmReportShow::runEnded()
     m_pnlTJ->setVisible(!summary.trimmed().isEmpty());
     if (m_testMode && !m_run->composedSql().isEmpty())
         m_mmoTest->setPlainText(m_run->composedSql());
-    if (outcome == ReportRun::Outcome::Failed && !m_run->error().isEmpty())
-        MsgInfo(this, m_run->error());
+    if (outcome == ReportRun::Outcome::Failed && m_run->refusedByEngine())
+        MsgError(this, QStringLiteral("报表语句有错误，请与管理员联系"), m_run->error());
+    else if (outcome == ReportRun::Outcome::Failed && !m_run->error().isEmpty())
+        MsgWarning(this, m_run->error());
     if (outcome == ReportRun::Outcome::Ran) {
         if (m_def.type() != ReportType::InformationSelection) {
             m_lastValues = m_pnlQuery->rememberedValues();
@@ -650,6 +724,8 @@ void TfrmReportShow::runEnded()
         if (isMultiSelection()) {
             m_selection.flags() = m_run->takeSelectionFlags();
             m_selection.attach(*m_result);
+            m_selection.reapply(*m_result);
+            showTickedCount();
         }
         if (!sortField.isEmpty() && m_model->sortColumn() < 0) {
             for (int c = 0; c < m_model->columnCount(); ++c) {
@@ -742,9 +818,16 @@ void TfrmReportShow::btnDelClick()
 {
     if (!m_result->isOpen() || m_result->isEmpty())
         return;
-    if (!MsgAsk(this, QStringLiteral("您确定要删除该记录吗？")))
-        return;
     const int row = m_grid->currentRow();
+    // The question names the record by what its first shown column says.
+    QString shown;
+    for (int c = 0; c < m_model->columnCount() && shown.isEmpty() && row >= 0; ++c) {
+        if (!m_model->column(c).checkColumn)
+            shown = m_model->data(m_model->index(row, c)).toString().trimmed();
+    }
+    if (!MsgAsk(this, shown.isEmpty() ? QStringLiteral("您确定要删除该记录吗？")
+                                      : QStringLiteral("您确定要删除记录“%1”吗？").arg(shown)))
+        return;
     if (row >= 0)
         m_result->setPosition(row);
     try {
@@ -760,11 +843,10 @@ void TfrmReportShow::btnSelClick()
         return;
     const int current = m_grid->currentRow();
     m_resultText = m_selection.resultText(*m_result, isMultiSelection(), current);
+    const QString name = nameField();
     int nameColumn = -1;
-    for (int c = 0; c < m_model->columnCount() && nameColumn < 0; ++c) {
-        const ReportColumn &column = m_model->column(c);
-        if (!column.checkColumn && !column.field.isEmpty() &&
-            column.field.compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
+    for (int c = 0; c < m_model->columnCount() && !name.isEmpty(); ++c) {
+        if (m_model->column(c).field == name && !m_model->column(c).checkColumn)
             nameColumn = c;
     }
     if (nameColumn < 0) {
@@ -773,6 +855,8 @@ void TfrmReportShow::btnSelClick()
         QStringList names;
         for (int row : m_selection.chosenRows(*m_result, isMultiSelection(), current))
             names << m_model->data(m_model->index(row, nameColumn)).toString();
+        if (isMultiSelection())
+            names << m_selection.hiddenNames(*m_result);
         m_resultNames = names.join(QLatin1Char(','));
     }
     accept();
@@ -808,6 +892,7 @@ void TfrmReportShow::selectAll(bool ticked)
         return;
     m_selection.setAll(ticked);
     m_model->checksChanged();
+    showTickedCount();
 }
 
 void TfrmReportShow::gridDoubleClick()

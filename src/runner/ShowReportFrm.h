@@ -6,6 +6,7 @@
 #include "services/report/ReportSelection.h"
 #include "ui/BaseFrm.h"
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -14,7 +15,6 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
 class QSplitter;
 class QToolButton;
 class QTreeWidget;
@@ -121,7 +121,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void runEnded();
@@ -132,7 +132,11 @@ private:
     void openRecordEditor(bool addMode);
     void buildToolBar();
     void buildSelectionBar();
-    void placeCancelButton();
+    void showTickedCount();
+    void orderFocus();
+    // The field of a selection list's name column: its first shown one other than the ticks
+    // and the id.
+    QString nameField() const;
     void runProgress();
     void FormClose();
 
@@ -190,6 +194,8 @@ private:
     QToolButton *m_btnPreview = nullptr;
     QToolButton *m_btnExcel = nullptr;
     QToolButton *m_btnPdf = nullptr;
+    QToolButton *m_btnFind = nullptr;
+    QPointer<QWidget> m_focusBeforeRun;
     QToolButton *m_btnClose = nullptr;
 
     QSplitter *m_testSplitter = nullptr;
@@ -212,8 +218,9 @@ private:
     QPushButton *m_btnSel = nullptr;
     QPushButton *m_btnReflash = nullptr;
     QPushButton *m_btnSelAdd = nullptr;
-    QRadioButton *m_rdoNoSel = nullptr;
-    QRadioButton *m_rdoSelAll = nullptr;
+    QPushButton *m_btnSelAll = nullptr;
+    QPushButton *m_btnSelNone = nullptr;
+    QLabel *m_lblSelCount = nullptr;
     QPushButton *m_btnCancel = nullptr;
 
     QFrame *m_pnlTest = nullptr;

@@ -101,9 +101,9 @@ TEST_F(CategoryTreeWindow, AddRenameAndDeleteWriteTheHostsTable)
 
     tree->setCurrentItem(itemNamed(tree, QStringLiteral("会议室")));
     settle(*w);
-    ui.expectQuestion(QStringLiteral("您确定要删除该分类吗？"), false);
+    ui.expectQuestion(QStringLiteral("您确定要删除分类“会议室”吗？"), false);
     panel->EditCategory(CategoryTreePanel::Edit::Delete);
-    ui.expectQuestion(QStringLiteral("您确定要删除该分类吗？"), true);
+    ui.expectQuestion(QStringLiteral("您确定要删除分类“会议室”吗？"), true);
     panel->EditCategory(CategoryTreePanel::Edit::Delete);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from 商品类别 where 名称='会议室'")), "0");
     EXPECT_EQ(itemNamed(tree, QStringLiteral("会议室")), nullptr);

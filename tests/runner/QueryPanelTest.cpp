@@ -130,7 +130,15 @@ protected:
                 ++wraps;
             }
         }
+        // 查询 and 恢复默认条件 go together, to a row of their own when they would not fit.
+        const int buttons = panel.searchButton()->width() + 5 + panel.defaultsButton()->width();
+        if (x > 10 && x + buttons > screenWidth) {
+            x = 10;
+            y += 30;
+            ++wraps;
+        }
         EXPECT_EQ(panel.searchButton()->pos(), QPoint(x, y - 8));
+        EXPECT_EQ(panel.defaultsButton()->pos(), QPoint(x + 80, y - 8));
         EXPECT_EQ(panel.height(), 41 + 30 * wraps);
     }
 };

@@ -1,10 +1,12 @@
 #include "DemoRunner.h"
 #include "runner/RunnerRegistration.h"
 #include "services/Session.h"
+#include "services/report/ParameterMemory.h"
 #include "services/report/ReportGridModel.h"
 #include "ui/ButtonEdit.h"
 #include "ui/QtUiPlatform.h"
 #include "ui/RecordEditorSeam.h"
+#include "ui/ReportFindDialog.h"
 #include "ui/ReportGridView.h"
 #include "ui/WindowRegistry.h"
 
@@ -22,6 +24,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -112,19 +115,19 @@ TEST_F(RunnerWindowTest, EachReportTypeShowsItsOwnControls)
     EXPECT_EQ(list->size(), QSize(480, 480));
     EXPECT_EQ(list->pos(), QPoint((1024 - 480) / 2, (768 - 480) / 2));
     expectVisible(*list,
-                  {"pnlSel", "btnSel", "btnReflash", "rdoNoSel", "rdoSelAll", "btnCancel", "dbGrid",
-                   "pnlQuery"},
+                  {"pnlSel", "btnSel", "btnReflash", "btnSelAll", "btnSelNone", "lblSelCount",
+                   "btnCancel", "dbGrid", "pnlQuery"},
                   {"ToolBar1", "btnSelAdd", "pnlTest"});
     auto *cancel = child<QPushButton>(*list, "btnCancel");
-    EXPECT_EQ(cancel->x(), 480 - cancel->width() - 16);
+    EXPECT_EQ(cancel->geometry().right(), 480 - 8 - 1);
     EXPECT_EQ(child<QPushButton>(*list, "btnSel")->x(), 8);
-    EXPECT_EQ(child<QRadioButton>(*list, "rdoNoSel")->x(), 264);
+    EXPECT_FALSE(child<QPushButton>(*list, "btnSelAll")->isCheckable());
     EXPECT_TRUE(list->gridModel()->column(0).checkColumn);
     EXPECT_EQ(list->gridModel()->column(0).title, QStringLiteral("选择"));
     test::DemoRunner::saveShot(*list, QStringLiteral("runner-selection"));
 
     auto single = open(QStringLiteral("客人选择"), QStringLiteral("NONULTI"));
-    expectVisible(*single, {"btnSel", "btnCancel"}, {"rdoNoSel", "rdoSelAll"});
+    expectVisible(*single, {"btnSel", "btnCancel"}, {"btnSelAll", "btnSelNone", "lblSelCount"});
     EXPECT_FALSE(single->gridModel()->column(0).checkColumn);
 
     const int templ = addReport(QStringLiteral("入住登记单"), 3,
@@ -241,16 +244,16 @@ TEST_F(RunnerWindowTest, SelectionWithoutTicksEmptyOrCancelled)
     EXPECT_EQ(none->ResultText(), QStringLiteral("5"));
 
     auto all = open(QStringLiteral("客人选择"));
-    click(*all, "rdoNoSel");
+    click(*all, "btnSelAll");
     EXPECT_EQ(all->gridModel()->data(all->gridModel()->index(39, 0), Qt::CheckStateRole).toInt(),
               Qt::Checked);
-    click(*all, "rdoSelAll");
-    click(*all, "rdoNoSel");
+    click(*all, "btnSelNone");
+    click(*all, "btnSelAll");
     click(*all, "btnSel");
     EXPECT_EQ(all->ResultText().split(u',').size(), 40);
     auto cleared = open(QStringLiteral("客人选择"));
-    click(*cleared, "rdoNoSel");
-    click(*cleared, "rdoSelAll");
+    click(*cleared, "btnSelAll");
+    click(*cleared, "btnSelNone");
     cleared->grid()->setCurrentRow(1);
     click(*cleared, "btnSel");
     EXPECT_EQ(cleared->ResultText(), QStringLiteral("2"));
@@ -283,6 +286,91 @@ TEST_F(RunnerWindowTest, SelectionWithoutTicksEmptyOrCancelled)
     EXPECT_TRUE(report->ResultText().isEmpty());
 }
 
+TEST_F(RunnerWindowTest, AStatementTheDatabaseRefusesSaysSoInChineseWithTheEnginesText)
+{
+    const int id =
+        addReport(QStringLiteral("坏语句"), 0, QStringLiteral("select 没有这列 from 客人"), {},
+                  {QStringLiteral("姓名")});
+    ui.expectMessage(QStringLiteral("报表语句有错误，请与管理员联系\n"), UiPlatform::Icon::Error);
+    auto w = open(id);
+    ASSERT_FALSE(ui.shown().empty());
+    const QString text = ui.shown().back().text;
+    // The sentence first, the engine's text naming the column under it.
+    EXPECT_TRUE(text.section(u'\n', 1).contains(QStringLiteral("没有这列"))) << text.toStdString();
+}
+
+TEST_F(RunnerWindowTest, TicksOutliveSearchesTheCountFollowsAndEnterPicks)
+{
+    auto w = open(QStringLiteral("客人选择"));
+    auto *count = child<QLabel>(*w, "lblSelCount");
+    auto *name = child<QLineEdit>(*w, paramName("QEdt_ZDY", paramId(*w, "文本型")));
+    const auto nameOf = [&](int row) {
+        return db::Recordset::textOf(
+            w->resultSet().valueAt(row, w->resultSet().fieldIndex(QStringLiteral("姓名"))));
+    };
+    const auto tickedIds = [&] {
+        QStringList ids;
+        for (int row = 0; row < w->gridModel()->rowCount(); ++row) {
+            if (w->gridModel()->data(w->gridModel()->index(row, 0), Qt::CheckStateRole) ==
+                Qt::Checked)
+                ids << idAt(*w, row);
+        }
+        ids.sort();
+        return ids;
+    };
+    EXPECT_EQ(count->text(), QStringLiteral("已选0条"));
+    tick(*w, 2);
+    tick(*w, 4);
+    EXPECT_EQ(count->text(), QStringLiteral("已选2条"));
+    const QString names35 = nameOf(2) + "," + nameOf(4);
+    const QString other = nameOf(30);
+
+    // A search that does not show them keeps them; a tick there adds to them.
+    name->setText(other);
+    click(*w, "btnReflash");
+    ASSERT_GE(w->resultSet().recordCount(), 1);
+    ASSERT_FALSE(tickedIds().contains(QStringLiteral("3")));
+    EXPECT_EQ(count->text(), QStringLiteral("已选2条"));
+    tick(*w, 0);
+    const QString otherId = idAt(*w, 0);
+    EXPECT_EQ(count->text(), QStringLiteral("已选3条"));
+
+    // Back to every row: all three stand ticked, and an untick there is an untick.
+    name->clear();
+    click(*w, "btnReflash");
+    QStringList expected = {QStringLiteral("3"), QStringLiteral("5"), otherId};
+    expected.sort();
+    EXPECT_EQ(tickedIds(), expected);
+    ReportGridModel *m = w->gridModel();
+    EXPECT_TRUE(m->setData(m->index(2, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(count->text(), QStringLiteral("已选2条"));
+
+    // 全选 is an action: after an untick it ticks every row again.
+    click(*w, "btnSelAll");
+    EXPECT_TRUE(m->setData(m->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(count->text(), QStringLiteral("已选39条"));
+    click(*w, "btnSelAll");
+    EXPECT_EQ(count->text(), QStringLiteral("已选40条"));
+    click(*w, "btnSelNone");
+    EXPECT_EQ(count->text(), QStringLiteral("已选0条"));
+    tick(*w, 4);
+
+    // Enter on a row picks: the rows shown first, then those ticked in earlier searches.
+    name->setText(other);
+    click(*w, "btnReflash");
+    tick(*w, 0);
+    QTest::keyClick(w->grid()->table(), Qt::Key_Return);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(w->ResultText(), otherId + QStringLiteral(",5"));
+    EXPECT_EQ(w->ResultNames(), other + "," + names35.section(u',', 1));
+
+    // In a single selection Enter picks the current row.
+    auto single = open(QStringLiteral("客人选择"), QStringLiteral("NONULTI"));
+    single->grid()->setCurrentRow(6);
+    QTest::keyClick(single->grid()->table(), Qt::Key_Enter);
+    EXPECT_EQ(single->ResultText(), QStringLiteral("7"));
+}
+
 TEST_F(RunnerWindowTest, SingleSelectionNarrowedByThePreFilter)
 {
     const int id = addReport(QStringLiteral("客人单选"), 2,
@@ -307,13 +395,15 @@ TEST_F(RunnerWindowTest, BaseDataDeletesOnlyWhenConfirmed)
     auto w = open(QStringLiteral("商品资料"));
     w->grid()->setCurrentRow(2);
     const QString id = idAt(*w, 2);
+    const QString shown = w->gridModel()->data(w->gridModel()->index(2, 0)).toString();
+    ASSERT_FALSE(shown.isEmpty());
 
-    ui.expectQuestion(QStringLiteral("您确定要删除该记录吗？"), false);
+    ui.expectQuestion(QStringLiteral("您确定要删除记录“%1”吗？").arg(shown), false);
     click(*w, "btnDel");
     EXPECT_EQ(scalar(count).toInt(), before);
     EXPECT_EQ(w->resultSet().recordCount(), before);
 
-    ui.expectQuestion(QStringLiteral("您确定要删除该记录吗？"), true);
+    ui.expectQuestion(QStringLiteral("您确定要删除记录“%1”吗？").arg(shown), true);
     click(*w, "btnDel");
     EXPECT_EQ(scalar(count).toInt(), before - 1);
     EXPECT_EQ(w->resultSet().recordCount(), before - 1);
@@ -359,6 +449,64 @@ TEST_F(RunnerWindowTest, AddAndChangeGoThroughTheRecordEditorSeam)
     ASSERT_EQ(requests[1].resultSet, &w->resultSet());
     EXPECT_EQ(w->resultSet().asString(QStringLiteral("id")), id)
         << "the editor works on the current row";
+}
+
+TEST_F(RunnerWindowTest, TheKeyboardReachesTheConditionsFirstAndEditsBaseData)
+{
+    auto w = open(QStringLiteral("客人住宿明细"));
+    QWidget *first = w->queryPanel()->firstInput();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(w->focusWidget(), first) << "after the first run too";
+
+    // Tab from the first condition: every condition, then the grid, then the tool bar; the
+    // controls 恢复默认条件 makes anew too.
+    const auto expectTabOrder = [&] {
+        QWidget *start = w->queryPanel()->firstInput();
+        QList<QWidget *> order;
+        QWidget *at = start;
+        do {
+            if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(w.get()))
+                order << at;
+            at = at->nextInFocusChain();
+        } while (at != start && order.size() < 500);
+        const qsizetype grid = order.indexOf(w->grid()->table());
+        const qsizetype tools = order.indexOf(child<QToolButton>(*w, "ToolButton4"));
+        ASSERT_GE(grid, 0);
+        ASSERT_GE(tools, 0);
+        for (QWidget *input : w->queryPanel()->focusChain())
+            EXPECT_LT(order.indexOf(input), grid) << input->objectName().toStdString();
+        EXPECT_LT(grid, tools);
+    };
+    expectTabOrder();
+    click(*w, "btnDefaults");
+    EXPECT_EQ(w->focusWidget(), w->queryPanel()->firstInput());
+    expectTabOrder();
+
+    // 查找 opens the grid's find dialog.
+    click(*w, "btnFind");
+    ASSERT_NE(w->grid()->findDialog(), nullptr);
+    EXPECT_TRUE(w->grid()->findDialog()->isVisible());
+    // Ins, F2 and Del do nothing in an ordinary report (an unexpected question fails).
+    press(*w, Qt::Key_Delete);
+    press(*w, Qt::Key_Insert);
+
+    std::vector<RecordEditorRequest> requests;
+    RecordEditorSeam::setEditor([&requests](const RecordEditorRequest &r) {
+        requests.push_back(r);
+        return 0;
+    });
+    auto base = open(QStringLiteral("商品资料"));
+    base->grid()->setCurrentRow(1);
+    press(*base, Qt::Key_Insert);
+    press(*base, Qt::Key_F2);
+    RecordEditorSeam::setEditor({});
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].addMode);
+    EXPECT_FALSE(requests[1].addMode);
+    const int rows = base->resultSet().recordCount();
+    ui.expectQuestion(QStringLiteral("您确定要删除记录"), true);
+    press(*base, Qt::Key_Delete);
+    EXPECT_EQ(base->resultSet().recordCount(), rows - 1);
 }
 
 TEST_F(RunnerWindowTest, ChangedLayoutIsSavedWhenTheUserSaysSo)
@@ -615,10 +763,22 @@ TEST_F(RunnerWindowTest, TheLastValuesComeBackPerOperatorWithPresetsAsPresets)
     EXPECT_EQ(preset(*again)->currentText(), QStringLiteral("上月"));
     EXPECT_EQ(from(*again)->date(), QDate(2024, 4, 1));
     EXPECT_EQ(item(*again)->currentText(), QStringLiteral("餐费"));
-    EXPECT_EQ(amount(*again)->text(), QStringLiteral("50"));
-    EXPECT_EQ(guest(*again)->text(), QStringLiteral("黄军"));
-    EXPECT_TRUE(guest(*again)->isChosen());
-    EXPECT_EQ(guest(*again)->value(), QStringLiteral("8"));
+    // A typed amount and a picked guest would narrow the rows unseen: they start empty.
+    EXPECT_TRUE(amount(*again)->text().isEmpty());
+    EXPECT_TRUE(guest(*again)->text().isEmpty());
+    EXPECT_FALSE(guest(*again)->isChosen());
+
+    // "恢复默认条件" puts the definition's defaults back, and the next run keeps those.
+    click(*again, "btnDefaults");
+    EXPECT_EQ(preset(*again)->currentText(), QStringLiteral("今天"));
+    EXPECT_EQ(item(*again)->currentText(), QStringLiteral("全部"));
+    click(*again, "btnSearch");
+    again->reject();
+    auto defaults = open(QStringLiteral("账单明细"));
+    EXPECT_EQ(preset(*defaults)->currentText(), QStringLiteral("今天"));
+    EXPECT_EQ(item(*defaults)->currentText(), QStringLiteral("全部"));
+    defaults->reject();
+    again = open(QStringLiteral("账单明细"));
 
     // Dates set by hand stay those dates.
     from(*again)->setDate(QDate(2024, 2, 3));
@@ -640,6 +800,18 @@ TEST_F(RunnerWindowTest, TheLastValuesComeBackPerOperatorWithPresetsAsPresets)
     other->reject();
     auto unchanged = open(QStringLiteral("账单明细"));
     EXPECT_TRUE(amount(*unchanged)->text().isEmpty());
+    unchanged->reject();
+
+    // Without an operator's name nothing is kept for anyone.
+    session().SysInfo.UserName.clear();
+    auto nobody = open(QStringLiteral("账单明细"));
+    preset(*nobody)->setCurrentIndex(4);
+    Q_EMIT preset(*nobody)->activated(4);
+    click(*nobody, "btnSearch");
+    nobody->reject();
+    EXPECT_EQ(preset(*open(QStringLiteral("账单明细")))->currentText(), QStringLiteral("今天"));
+    EXPECT_TRUE(
+        ParameterMemory(session()).load(reportId(QStringLiteral("账单明细")), QString()).isEmpty());
 }
 
 TEST_F(RunnerWindowTest, TheEntryPointOpensTheRegisteredRunner)

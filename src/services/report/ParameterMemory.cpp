@@ -7,6 +7,8 @@
 #include "services/db/Recordset.h"
 #include "services/db/Transaction.h"
 
+#include <QStringList>
+
 namespace tavi {
 
 ParameterMemory::ParameterMemory(Session &session)
@@ -20,6 +22,14 @@ ParameterMemory::ParameterMemory(db::Connection &connection, int dbType)
 QString ParameterMemory::tableName()
 {
     return QStringLiteral("TaviLastValues");
+}
+
+bool ParameterMemory::remembers(const ReportParam &param)
+{
+    static const QStringList kinds = {QStringLiteral("日期型"),      QStringLiteral("日期组合框"),
+                                      QStringLiteral("日期组合框2"), QStringLiteral("下拉框"),
+                                      QStringLiteral("单选框"),      QStringLiteral("复选框")};
+    return kinds.contains(param.cslx) && !param.csSql.contains(QLatin1String("DESDECRY"));
 }
 
 bool ParameterMemory::tableExists() const
@@ -54,7 +64,7 @@ QList<RememberedValue> ParameterMemory::load(int reportId, const QString &user,
                                              QString *error) const
 {
     QList<RememberedValue> values;
-    if (!tableExists())
+    if (user.isEmpty() || !tableExists())
         return values;
     try {
         db::Recordset rows;
@@ -88,6 +98,8 @@ bool ParameterMemory::save(int reportId, const QString &user, const QList<Rememb
                 engine.setLockWait(db::Engine::kDefaultLockWaitMs);
         }
     };
+    if (user.isEmpty())
+        return true;
     try {
         const LockWait lockWait{m_connection.engine(), !waitForLocks};
         if (!waitForLocks)

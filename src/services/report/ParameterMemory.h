@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/report/ReportDefinition.h"
+
 #include <QList>
 #include <QString>
 
@@ -29,6 +31,7 @@ struct RememberedValue
 /// created the first time something is kept, and only when it is absent.
 ///
 /// Reads never raise: without the table, or when it cannot be read, nothing is remembered.
+/// Without an operator's name nothing is kept or read: the values would be anyone's.
 class ParameterMemory
 {
 public:
@@ -39,6 +42,10 @@ public:
 
     /// The table's name.
     static QString tableName();
+    /// True for a parameter whose value is kept: dates, periods and choices from a list. Typed
+    /// text, numbers and picked records narrow the next opening unseen, and a value searched in
+    /// a column the host keeps encrypted is never written down in clear.
+    static bool remembers(const ReportParam &param);
 
     /// The values `user` last ran the report with; empty when none.
     QList<RememberedValue> load(int reportId, const QString &user, QString *error = nullptr) const;

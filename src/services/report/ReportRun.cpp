@@ -89,6 +89,7 @@ ReportRun::Outcome ReportRun::fetch(const ParameterValues &values)
     m_freshFlags.clear();
     m_rowFilter.clear();
     m_closeOnFailure = false;
+    m_refusedByEngine = false;
     if (!m_def.found) {
         m_error = QStringLiteral("找不到报表相关配置！");
         return Outcome::Failed;
@@ -146,6 +147,7 @@ ReportRun::Outcome ReportRun::fetch(const ParameterValues &values)
                                 .arg(m_def.title) +
                             e.message()
                       : e.message();
+        m_refusedByEngine = e.cause() != db::DbError::Cause::WritesData;
         return Outcome::Failed;
     }
     return Outcome::Ran;
@@ -174,6 +176,7 @@ ReportRun::Outcome ReportRun::install(db::Recordset &result, Outcome fetched)
     } catch (const db::DbError &e) {
         result.close();
         m_error = e.message();
+        m_refusedByEngine = true;
         return Outcome::Failed;
     }
     return Outcome::Ran;

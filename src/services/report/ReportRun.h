@@ -72,6 +72,9 @@ public:
     Outcome install(db::Recordset &result, Outcome fetched);
 
     const QString &error() const { return m_error; }
+    /// True when the last run failed because the database refused the statement: `error()` is
+    /// then the engine's own text.
+    bool refusedByEngine() const { return m_refusedByEngine; }
     /// The composed statement of the last run, before conversion (the test panel shows it).
     const QString &composedSql() const { return m_composed; }
     /// The statement handed to the database in the last run.
@@ -106,6 +109,7 @@ private:
     ComposedQuery m_fetched;
     QString m_rowFilter;
     bool m_closeOnFailure = false;
+    bool m_refusedByEngine = false;
 };
 
 }  // namespace tavi

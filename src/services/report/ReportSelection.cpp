@@ -32,6 +32,78 @@ void ReportSelection::setTicked(int rowId, bool ticked)
 void ReportSelection::setAll(bool ticked)
 {
     std::fill(m_flags.begin(), m_flags.end(), ticked);
+    if (!ticked)
+        m_kept.clear();
+}
+
+namespace {
+
+int idColumnOf(const db::Recordset &result)
+{
+    return result.isOpen() ? result.fieldIndex(QStringLiteral("id")) : -1;
+}
+
+}  // namespace
+
+void ReportSelection::carryOver(const db::Recordset &result, const QString &nameField)
+{
+    const int idColumn = idColumnOf(result);
+    if (idColumn < 0)
+        return;
+    const int nameColumn = nameField.isEmpty() ? -1 : result.fieldIndex(nameField);
+    for (int i = 0; i < result.recordCount(); ++i) {
+        const QString id = db::Recordset::textOf(result.valueAt(i, idColumn));
+        const auto at =
+            std::find_if(m_kept.begin(), m_kept.end(), [&](const Kept &k) { return k.id == id; });
+        const bool ticked = isTicked(result.rowIdAt(i));
+        if (ticked && at == m_kept.end())
+            m_kept.push_back(
+                {id, nameColumn < 0 ? id : db::Recordset::textOf(result.valueAt(i, nameColumn))});
+        else if (!ticked && at != m_kept.end())
+            m_kept.erase(at);
+    }
+}
+
+void ReportSelection::reapply(const db::Recordset &result)
+{
+    const int idColumn = idColumnOf(result);
+    if (idColumn < 0 || m_kept.empty())
+        return;
+    for (int i = 0; i < result.recordCount(); ++i) {
+        const QString id = db::Recordset::textOf(result.valueAt(i, idColumn));
+        if (std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept &k) { return k.id == id; }))
+            setTicked(result.rowIdAt(i), true);
+    }
+}
+
+std::vector<ReportSelection::Kept> ReportSelection::hidden(const db::Recordset &result) const
+{
+    const int idColumn = idColumnOf(result);
+    QStringList shown;
+    for (int i = 0; idColumn >= 0 && i < result.recordCount(); ++i)
+        shown << db::Recordset::textOf(result.valueAt(i, idColumn));
+    std::vector<Kept> rest;
+    for (const Kept &k : m_kept) {
+        if (!shown.contains(k.id))
+            rest.push_back(k);
+    }
+    return rest;
+}
+
+QStringList ReportSelection::hiddenNames(const db::Recordset &result) const
+{
+    QStringList names;
+    for (const Kept &k : hidden(result))
+        names << k.name;
+    return names;
+}
+
+int ReportSelection::tickedCount(const db::Recordset &result) const
+{
+    int count = int(hidden(result).size());
+    for (int i = 0; result.isOpen() && i < result.recordCount(); ++i)
+        count += isTicked(result.rowIdAt(i));
+    return count;
 }
 
 std::vector<int> ReportSelection::chosenRows(const db::Recordset &result, bool multiSelection,
@@ -54,6 +126,8 @@ std::vector<int> ReportSelection::chosenRows(const db::Recordset &result, bool m
                 rows.push_back(t.second);
             return rows;
         }
+        if (!hidden(result).empty())
+            return {};
     }
     return {currentRow >= 0 && currentRow < result.recordCount() ? currentRow : 0};
 }
@@ -67,6 +141,10 @@ QString ReportSelection::resultText(const db::Recordset &result, bool multiSelec
     QStringList ids;
     for (int row : chosenRows(result, multiSelection, currentRow))
         ids << db::Recordset::textOf(result.valueAt(row, idColumn));
+    if (multiSelection) {
+        for (const Kept &k : hidden(result))
+            ids << k.id;
+    }
     return ids.join(QLatin1Char(','));
 }
 

@@ -71,15 +71,57 @@ TEST_F(MemoryTest, ARefusedSaveSaysWhyAndKeepsWhatWasThere)
         "CSValue varchar(50), CSLX varchar(50), CSText Text check (CSText <> 'x'))"));
     const QList<RememberedValue> kept = {
         {QStringLiteral("{1}"), QStringLiteral("文本型"), QStringLiteral("王")}};
-    ASSERT_TRUE(memory.save(1, QString(), kept, &error)) << error.toStdString();
+    ASSERT_TRUE(memory.save(1, QStringLiteral("王五"), kept, &error)) << error.toStdString();
     const QList<RememberedValue> refused = {
         {QStringLiteral("{1}"), QStringLiteral("文本型"), QStringLiteral("李")},
         {QStringLiteral("{2}"), QStringLiteral("文本型"), QStringLiteral("x")}};
-    EXPECT_FALSE(memory.save(1, QString(), refused, &error));
+    EXPECT_FALSE(memory.save(1, QStringLiteral("王五"), refused, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("CHECK"), Qt::CaseInsensitive))
         << error.toStdString();
-    EXPECT_EQ(memory.load(1, QString()), kept);
+    EXPECT_EQ(memory.load(1, QStringLiteral("王五")), kept);
 }
+
+TEST_F(MemoryTest, WithoutAnOperatorNothingIsKeptOrRead)
+{
+    const QList<RememberedValue> values = {
+        {QStringLiteral("{1}"), QStringLiteral("日期组合框"), QStringLiteral("上月")}};
+    EXPECT_TRUE(memory.save(1, QString(), values, &error)) << error.toStdString();
+    EXPECT_FALSE(tableExists());
+    ASSERT_TRUE(memory.save(1, QStringLiteral("张三"), values, &error));
+    data.adoConn.execute(QStringLiteral("update TaviLastValues set UserName=''"));
+    EXPECT_TRUE(memory.load(1, QString()).isEmpty());
+}
+
+struct KeptKind
+{
+    const char *kind;
+    const char *condition;
+    bool kept;
+};
+
+class MemoryKinds : public ::testing::TestWithParam<KeptKind>
+{};
+
+TEST_P(MemoryKinds, DatesAndChoicesAreKeptTypedPickedAndEncryptedValuesAreNot)
+{
+    ReportParam p;
+    p.csValue = QStringLiteral("{1}");
+    p.cslx = QString::fromUtf8(GetParam().kind);
+    p.csSql = QString::fromUtf8(GetParam().condition);
+    EXPECT_EQ(ParameterMemory::remembers(p), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MemoryKinds,
+                         ::testing::Values(KeptKind{"日期型", " and 日期='{1}'", true},
+                                           KeptKind{"日期组合框", " and 时间 between {1}", true},
+                                           KeptKind{"日期组合框2", " and 时间 between {1}", true},
+                                           KeptKind{"下拉框", " and 房类='{1}'", true},
+                                           KeptKind{"单选框", " and 性别='{1}'", true},
+                                           KeptKind{"复选框", " and 在住=1", true},
+                                           KeptKind{"文本型", " and 姓名 like '%{1}%'", false},
+                                           KeptKind{"数字型", " and 金额>={1}", false},
+                                           KeptKind{"按钮文本框", " and 客人 in ({1})", false},
+                                           KeptKind{"下拉框", " and 电话='DESDECRY{1}'", false}));
 
 }  // namespace
 }  // namespace tavi
