@@ -465,6 +465,11 @@ void TfrmNewReport::done(int result)
     }
     if (result != Accepted && isModified() && !MsgAsk(this, QStringLiteral("放弃对报表的修改吗？")))
         return;
+    // The schema may still be read beside the window, and its read would keep the size from
+    // being written: it stops first.
+    m_testQuery.reset();
+    m_readingSchema = false;
+    m_schemaWanted = false;
     if (m_sized)
         OperatorMemory(session()).setValues({{kSizeMemory, WindowSize::text(this)}});
     TfrmBase::done(result);
