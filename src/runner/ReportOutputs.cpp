@@ -88,11 +88,11 @@ void ReportOutputs::printGrid(bool preview)
         MsgInfo(&m_window, QStringLiteral("请先安装打印机！"));
         return;
     }
-    auto layout = std::make_shared<GridPrintLayout>(*m_window.gridModel(), printTexts());
     UiPlatform::PrintJob job;
     job.title = m_window.windowTitle();
-    job.landscape = layout->landscape();
     if (preview) {
+        auto layout = std::make_shared<GridPrintLayout>(*m_window.gridModel(), printTexts());
+        job.landscape = layout->landscape();
         job.paint = [layout](QPrinter &printer) { layout->paint(printer); };
         job.pages = layout;
         job.printOut = [this] { printGrid(false); };
@@ -100,8 +100,8 @@ void ReportOutputs::printGrid(bool preview)
         UiPlatform::instance().preview(&m_window, job);
         return;
     }
-    job.paint = [layout](QPrinter &printer) { layout->paint(printer); };
     auto paper = std::make_unique<Paper>(*m_window.gridModel(), printTexts());
+    job.landscape = paper->layout.landscape();
     paper->printer = UiPlatform::instance().openPrinter(&m_window, job);
     if (!paper->printer)
         return;
