@@ -119,6 +119,30 @@ QWidget *QueryPanel::firstInput() const
     return nullptr;
 }
 
+bool QueryPanel::setSearchText(const QString &text)
+{
+    for (const Entry &e : m_entries) {
+        if (e.param.cslx != kText)
+            continue;
+        if (auto *edit = qobject_cast<QLineEdit *>(e.input)) {
+            edit->setText(text);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::pair<int, ButtonEdit *>> QueryPanel::typedButtonEdits() const
+{
+    std::vector<std::pair<int, ButtonEdit *>> typed;
+    for (const Entry &e : m_entries) {
+        auto *edit = qobject_cast<ButtonEdit *>(e.input);
+        if (edit && !edit->isChosen() && !edit->text().trimmed().isEmpty())
+            typed.emplace_back(e.param.id, edit);
+    }
+    return typed;
+}
+
 int QueryPanel::screenWidth() const
 {
     if (m_screenWidth > 0)

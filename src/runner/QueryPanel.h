@@ -55,6 +55,10 @@ public:
     QWidget *firstInput() const;
     /// The controls Tab goes through, in panel order, the two buttons last.
     QList<QWidget *> focusChain() const;
+    /// Puts a search into the first free-text input; false when the panel has none.
+    bool setSearchText(const QString &text);
+    /// The "按钮文本框" inputs holding typed text rather than a choice, with their parameters.
+    std::vector<std::pair<int, ButtonEdit *>> typedButtonEdits() const;
     /// True when the parameter's caption asked for the business period in the summary.
     bool isBusinessPeriodLabel(int paramId) const;
     /// Puts back the business-day settings a "日期组合框2" suspended.

@@ -4,7 +4,6 @@
 #include "QueryPanel.h"
 #include "ReportOutputs.h"
 #include "TemplatePreview.h"
-#include "ui/ToolIcons.h"
 #include "services/BackgroundQuery.h"
 #include "services/Messages.h"
 #include "services/Session.h"
@@ -19,6 +18,7 @@
 #include "ui/RecordEditorSeam.h"
 #include "ui/ReportGridView.h"
 #include "ui/ToolBar.h"
+#include "ui/ToolIcons.h"
 
 #include <QApplication>
 #include <QFile>
@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -482,6 +483,8 @@ void TfrmReportShow::OpenReport()
         m_pnlQuery->BuildQueryPanel(
             ReportStore(session()).params(m_reportId, ReportStore::ParamSet::Panel));
         LoadReport();
+        if (!m_searchText.isEmpty())
+            m_pnlQuery->setSearchText(m_searchText);
         try {
             if (snapshot)
                 snapshot->commit();
@@ -491,7 +494,7 @@ void TfrmReportShow::OpenReport()
     if (m_run && !m_run->error().isEmpty())
         MsgInfo(this, m_run->error());
     orderFocus();
-    if (!m_def.textConditionRequired())
+    if (!m_def.textConditionRequired() || !m_searchText.isEmpty())
         RunQuery();
     m_model->setLayoutChanged(false);
     m_loading = false;
@@ -598,6 +601,8 @@ bool TfrmReportShow::isRunning() const
 void TfrmReportShow::RunQuery()
 {
     if (isRunning() || !m_run || m_def.sql.isEmpty() || !session().dm)
+        return;
+    if (!lookUpTypedNames())
         return;
     bool rebuilt = false;
     if (!m_run->prepare(&rebuilt)) {
@@ -905,15 +910,20 @@ void TfrmReportShow::gridDoubleClick()
 
 void TfrmReportShow::ButtonEditClick(int paramId, ButtonEdit *edit)
 {
+    pickFor(paramId, edit, QString());
+}
+
+bool TfrmReportShow::pickFor(int paramId, ButtonEdit *edit, const QString &search)
+{
     if (!session().dm)
-        return;
+        return false;
     const ReportStore store(session());
     const std::optional<ReportParam> param = store.param(m_reportId, paramId);
     if (!param)
-        return;
+        return false;
     const QString list = param->csList;
     if (list.isEmpty())
-        return;
+        return false;
     QString title = list;
     const qsizetype open = list.indexOf(u'[');
     if (open >= 0) {
@@ -922,16 +932,34 @@ void TfrmReportShow::ButtonEditClick(int paramId, ButtonEdit *edit)
     }
     const ReportDefinition target = store.findByTitle(title);
     if (!target.found)
-        return;
+        return false;
     TfrmReportShow nested(this);
     nested.setReportId(target.id);
+    nested.setSearchText(search);
     if (m_screenSize.isValid())
         nested.setScreenSize(m_screenSize);
     const int result = UiPlatform::instance().execModal(nested);
     // A chosen guest, room or product is what the box asks for: the list hands it over.
     // The box shows the chosen names; the condition takes the ids behind them.
-    if (result == QDialog::Accepted && target.type() == ReportType::InformationSelection && edit)
-        edit->setChoice(nested.ResultNames(), nested.ResultText());
+    if (result != QDialog::Accepted || target.type() != ReportType::InformationSelection || !edit)
+        return false;
+    edit->setChoice(nested.ResultNames(), nested.ResultText());
+    return true;
+}
+
+bool TfrmReportShow::lookUpTypedNames()
+{
+    // Ids typed as the condition takes them stand as they are.
+    static const QRegularExpression ids(QStringLiteral(R"(^\s*\d+(\s*,\s*\d+)*\s*$)"));
+    for (const auto &[paramId, edit] : m_pnlQuery->typedButtonEdits()) {
+        if (ids.match(edit->text()).hasMatch())
+            continue;
+        if (!pickFor(paramId, edit, edit->text().trimmed())) {
+            edit->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace tavi

@@ -52,6 +52,8 @@ public:
     /// The row condition of a single-selection list.
     void setPreFilter(const QString &preFilter) { m_preFilter = preFilter; }
     const QString &PreFilter() const { return m_preFilter; }
+    /// A selection list opens searching for this text in its first free-text input.
+    void setSearchText(const QString &text) { m_searchText = text; }
     /// Shows the test panel with the composed statement of each run.
     void setTestMode(bool test) { m_testMode = test; }
     bool testMode() const { return m_testMode; }
@@ -148,10 +150,16 @@ private:
     void selectAll(bool ticked);
     void gridDoubleClick();
     void ButtonEditClick(int paramId, ButtonEdit *edit);
+    // Opens the list a "按钮文本框" names, searching for `search`; true when the user chose.
+    bool pickFor(int paramId, ButtonEdit *edit, const QString &search);
+    // Names typed into "按钮文本框" inputs are looked up in their lists before a run; false when
+    // the user left a list without choosing.
+    bool lookUpTypedNames();
 
     int m_reportId = 0;
     QString m_modeArg;
     QString m_preFilter;
+    QString m_searchText;
     bool m_testMode = false;
     QSize m_screenSize;
     QString m_resultText;

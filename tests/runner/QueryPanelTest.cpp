@@ -435,6 +435,51 @@ TEST_F(QueryPanelTest, ButtonTextBoxShowsTheChosenNamesAndFiltersByTheirIds)
     QTest::keyClick(guest, Qt::Key_Backspace);
     EXPECT_FALSE(guest->isChosen());
     EXPECT_EQ(w->queryPanel()->text(*param), guest->text());
+
+    // A name typed and run is looked up: the list opens searching for it, and the run takes
+    // the guest chosen there. Left without a choice, nothing runs and the name stays.
+    const QString typed = scalar(QStringLiteral("select 姓名 from 客人 where id=5"));
+    guest->setText(typed);
+    const QString before = child<QPlainTextEdit>(*w, "mmoTest")->toPlainText();
+    ui.expectModal([&](QDialog &d) {
+        auto &nested = dynamic_cast<TfrmReportShow &>(d);
+        nested.show();
+        settle(nested);
+        EXPECT_EQ(
+            child<QLineEdit>(nested, paramName("QEdt_ZDY", paramId(nested, "文本型")))->text(),
+            typed);
+        child<QPushButton>(nested, "btnCancel")->click();
+        return nested.result();
+    });
+    child<QPushButton>(*w, "btnSearch")->click();
+    settle(*w);
+    EXPECT_EQ(guest->text(), typed);
+    EXPECT_EQ(child<QPlainTextEdit>(*w, "mmoTest")->toPlainText(), before) << "nothing ran";
+
+    int found = -1;
+    QString chosenId;
+    ui.expectModal([&](QDialog &d) {
+        auto &nested = dynamic_cast<TfrmReportShow &>(d);
+        nested.show();
+        settle(nested);
+        ReportGridModel *m = nested.gridModel();
+        found = m->rowCount();
+        for (int row = 0; row < m->rowCount(); ++row)
+            EXPECT_TRUE(m->data(m->index(row, 1)).toString().contains(typed));
+        nested.grid()->setCurrentRow(0);
+        child<QPushButton>(nested, "btnSel")->click();
+        chosenId = nested.ResultText();
+        return nested.result();
+    });
+    QTest::keyClick(guest, Qt::Key_Return);
+    settle(*w);
+    EXPECT_GE(found, 1);
+    EXPECT_TRUE(guest->isChosen());
+    EXPECT_EQ(guest->text(), typed);
+    EXPECT_EQ(scalar(QStringLiteral("select 姓名 from 客人 where id=") + chosenId), typed);
+    EXPECT_TRUE(child<QPlainTextEdit>(*w, "mmoTest")
+                    ->toPlainText()
+                    .contains(QStringLiteral("b.客人id in (%1)").arg(chosenId)));
 }
 
 TEST_F(QueryPanelTest, EnterInAParameterRunsAndCalendarsAreChineseFromMonday)
