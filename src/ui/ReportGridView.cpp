@@ -224,7 +224,18 @@ void ReportGridView::Private::syncScrollBar()
     scrollBar->setPageStep(hidden->pageStep());
     scrollBar->setSingleStep(hidden->singleStep());
     scrollBar->setValue(hidden->value());
-    scrollBar->setVisible(hidden->maximum() > hidden->minimum());
+    // The table reports its new range while a layout pass is placing it; showing or hiding the
+    // bar inside that pass leaves the bar squeezed and a gap above the footer, so the change
+    // waits for the pass to end.
+    if ((hidden->maximum() > hidden->minimum()) != scrollBar->isVisibleTo(frame)) {
+        QMetaObject::invokeMethod(
+            scrollBar,
+            [this] {
+                const QScrollBar *range = table->horizontalScrollBar();
+                scrollBar->setVisible(range->maximum() > range->minimum());
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void ReportGridView::Private::followRecordset()

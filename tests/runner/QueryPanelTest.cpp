@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -539,6 +540,13 @@ TEST_F(QueryPanelTest, ANarrowWindowReflowsThePanelSoEveryControlStaysInReach)
             EXPECT_LE(c->geometry().right(), panel->width()) << c->objectName().toStdString();
             EXPECT_LE(c->geometry().bottom(), panel->height()) << c->objectName().toStdString();
         }
+        // The grid follows the window: its scroll bar whole and inside, nothing beyond.
+        const auto *bar = w->findChild<QScrollBar *>(QStringLiteral("horizontalScrollBar"));
+        ASSERT_TRUE(bar);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->height(), bar->sizeHint().height());
+        const QRect inWindow(bar->mapTo(w.get(), QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(w->rect().contains(inWindow)) << inWindow.bottom() << " " << w->height();
         test::DemoRunner::saveShot(*w, QStringLiteral("runner-panel-%1").arg(size.width()));
     }
     // Maximised again, the rows wrap against the screen as before.

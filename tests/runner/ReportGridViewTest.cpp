@@ -245,6 +245,11 @@ TEST_F(GridView, FooterShowsUnderItsColumnsThroughWidthChangesMovesAndScrolling)
     QScrollBar *bar = view.findChild<QScrollBar *>(QStringLiteral("horizontalScrollBar"));
     ASSERT_TRUE(bar);
     ASSERT_TRUE(bar->isVisible());
+    // Rows, footer and bar stacked without a gap, the bar whole inside the view.
+    EXPECT_EQ(bar->height(), bar->sizeHint().height());
+    EXPECT_EQ(footer->geometry().bottom() + 1, bar->geometry().top());
+    EXPECT_EQ(table()->geometry().bottom() + 1, footer->geometry().top());
+    EXPECT_LE(bar->mapTo(&view, QPoint(0, bar->height())).y(), view.height());
     const int unscrolled = footerLeft(2);
     bar->setValue(70);
     settle();
