@@ -2,19 +2,23 @@
 // SQLite ODBC driver): the longest gap between two events the window's thread processed while
 // the statement ran for the given seconds (first argument, 10 by default), and the time from a
 // cancel to the window having its controls back. Also a keystroke in the report centre's search
-// over 5,000 reports, against a floor that filters the titles in memory into a bare table.
+// over 5,000 reports, against a floor that filters the titles in memory into a bare table, and
+// the first rows of a 1M-row result painted after 查询, against the C API fetching 1,000 rows.
 #include "centre/ReportFrm.h"
 #include "entry/UpgradeReportTables.h"
+#include "runner/FetchingRows.h"
 #include "runner/ShowReportFrm.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
 #include "services/db/Transaction.h"
+#include "ui/ReportGridView.h"
 
 #include "BenchSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -185,6 +189,83 @@ void measureCentre(const QString &path)
     std::printf("  keystroke / floor = %.2f  (target <= 2.00)\n", p.ratio);
 }
 
+constexpr int kBigRows = 1000000;
+
+void createBigReport(const QString &path)
+{
+    ScopedSession scoped;
+    Tdm data;
+    scoped->dm = &data;
+    scoped->SysInfo.DbType = 0;
+    data.adoConn.openLocal(path, true);
+    UpgradeReportTables();
+    data.adoConn.execute(
+        QStringLiteral("create table big(id integer primary key, 名称 varchar(40), 金额 float)"));
+    data.adoConn.execute(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                       "%1) insert into big select i, '项目' || i, i * 1.5 from n")
+            .arg(kBigRows));
+    data.adoConn.execute(
+        QStringLiteral("insert into ReportList(title, lb, sSql, CsList, Type) "
+                       "values('大结果', 1, 'select id, 名称, 金额 from big', "
+                       "'', 0)"));
+    int sort = 0;
+    for (const char *field : {"id", "名称", "金额"})
+        data.adoConn.execute(QStringLiteral("insert into ReportField(ReportID, Title, Field, "
+                                            "FieldFormat, Width, HJFlag, SortID, isShow, isPrint) "
+                                            "values(1, ?, ?, '', 80, 1, ?, 1, 1)"),
+                             {QString::fromUtf8(field), QString::fromUtf8(field), ++sort});
+}
+
+// From 查询 to the first rows of the run painted in the grid, the rest still being fetched.
+double firstRowsSeconds(TfrmReportShow &w)
+{
+    auto *fetching = w.findChild<FetchingRows *>();
+    QElapsedTimer t;
+    double seconds = -1;
+    const QMetaObject::Connection shown =
+        QObject::connect(fetching, &FetchingRows::firstRowsShown, &w, [&] {
+            w.grid()->table()->viewport()->repaint();
+            seconds = double(t.nsecsElapsed()) / 1e9;
+            w.cancelRun();
+        });
+    t.start();
+    w.RunQuery();
+    while (w.isRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QObject::disconnect(shown);
+    return seconds;
+}
+
+void measureFirstRows(const QString &path)
+{
+    ScopedSession scoped;
+    Tdm data;
+    scoped->dm = &data;
+    scoped->SysInfo.DbType = 0;
+    data.adoConn.openLocal(path);
+    TfrmReportShow w;
+    w.setReportId(1);
+    w.show();
+    while (w.isRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::vector<double> window;
+    std::vector<double> floor;
+    for (int i = 0; i < 5; ++i) {
+        window.push_back(firstRowsSeconds(w));
+        floor.push_back(
+            bench::floorSeconds(path.toStdString(), "select id, 名称, 金额 from big limit 1000"));
+    }
+    std::sort(window.begin(), window.end());
+    std::sort(floor.begin(), floor.end());
+    std::printf(
+        "first rows of a %d-row result painted after 查询: %.2f ms; the C API's first "
+        "1,000 rows %.2f ms\n",
+        kBigRows, window[2] * 1e3, floor[2] * 1e3);
+    std::printf("  first rows painted / C API 1,000 rows = %.2f  (target <= 1.20)\n",
+                window[2] / floor[2]);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -196,6 +277,9 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("long.mdb"));
     createReport(path);
     measureCentre(path);
+    const QString big = dir.filePath(QStringLiteral("big.mdb"));
+    createBigReport(big);
+    measureFirstRows(big);
     for (bool server : {false, true}) {
         const Figures f = measure(server, path, seconds);
         std::printf(

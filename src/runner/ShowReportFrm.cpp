@@ -1,6 +1,7 @@
 #include "ShowReportFrm.h"
 
 #include "CategoryTreePanel.h"
+#include "FetchingRows.h"
 #include "QueryPanel.h"
 #include "ReportOutputs.h"
 #include "TemplatePreview.h"
@@ -174,8 +175,15 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
         if (isMultiSelection())
             showTickedCount();
     });
+    m_fetching = new FetchingRows(m_grid, m_model, this);
+    connect(m_fetching, &FetchingRows::firstRowsShown, this, [this] {
+        // The outputs would print the rows before this run while the grid shows its own.
+        for (QWidget *w : {static_cast<QWidget *>(m_btnPrint), static_cast<QWidget *>(m_btnPreview),
+                           static_cast<QWidget *>(m_btnExcel), static_cast<QWidget *>(m_btnPdf)})
+            w->setEnabled(false);
+    });
     connect(m_grid, &ReportGridView::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && m_result->isOpen())
+        if (row >= 0 && m_result->isOpen() && m_grid->model() == m_model)
             m_result->setPosition(row);
     });
 
@@ -624,7 +632,17 @@ void TfrmReportShow::RunQuery()
     setRunning(true);
     ReportRun *run = m_run.get();
     const ParameterValues *values = m_runValues.get();
-    m_query->start([this, run, values] { m_fetched = int(run->fetch(*values)); });
+    ReportRun::RowsSoFar soFar;
+    if (m_def.type() == ReportType::Ordinary || m_def.type() == ReportType::BaseData) {
+        QList<ReportColumn> shown;
+        if (rebuilt)
+            shown = m_run->columns();
+        else
+            for (int c = 0; c < m_model->columnCount(); ++c)
+                shown << m_model->column(c);
+        soFar = m_fetching->start(shown, m_def.twoLevelTitles());
+    }
+    m_query->start([this, run, values, soFar] { m_fetched = int(run->fetch(*values, soFar)); });
     m_runTicker.start();
 }
 
@@ -670,7 +688,10 @@ void TfrmReportShow::runProgress()
     if (seconds == m_shownSeconds)
         return;
     m_shownSeconds = seconds;
-    m_lblRun->setText(QStringLiteral("正在查询…已用时 %1 秒").arg(seconds));
+    const int fetched = m_fetching->fetched();
+    m_lblRun->setText(
+        fetched > 0 ? QStringLiteral("正在查询…已读取%1行，已用时 %2 秒").arg(fetched).arg(seconds)
+                    : QStringLiteral("正在查询…已用时 %1 秒").arg(seconds));
     m_btnStopRun->show();
     m_pnlRun->show();
 }
@@ -697,6 +718,15 @@ void TfrmReportShow::runEnded()
         m_selection.carryOver(*m_result, nameField());
     const ReportRun::Outcome outcome = m_run->install(
         *m_result, m_query->error().isEmpty() ? fetched : ReportRun::Outcome::Failed);
+    const bool wasShowing = m_fetching->isShowing();
+    // The whole result in the order its first rows came keeps the user's place in them.
+    const bool placeKept =
+        m_fetching->finish(outcome == ReportRun::Outcome::Ran && !m_rebuilt && sortField.isEmpty());
+    if (wasShowing) {
+        for (QWidget *w : {static_cast<QWidget *>(m_btnPrint), static_cast<QWidget *>(m_btnPreview),
+                           static_cast<QWidget *>(m_btnExcel), static_cast<QWidget *>(m_btnPdf)})
+            w->setEnabled(true);
+    }
     if (outcome == ReportRun::Outcome::Cancelled) {
         // The rows, columns and summary of the last run stay: they still belong together.
         m_lblRun->setText(QStringLiteral("查询已取消"));
@@ -740,7 +770,7 @@ void TfrmReportShow::runEnded()
                 }
             }
         }
-        if (!m_result->isEmpty())
+        if (!m_result->isEmpty() && !placeKept)
             m_grid->setCurrentRow(0);
         if (m_def.type() == ReportType::Template)
             LoadTemplate();
@@ -902,6 +932,8 @@ void TfrmReportShow::selectAll(bool ticked)
 
 void TfrmReportShow::gridDoubleClick()
 {
+    if (isRunning())
+        return;
     if (m_def.type() == ReportType::BaseData)
         btnEditClick();
     else

@@ -22,6 +22,7 @@ class QTreeWidget;
 namespace tavi {
 
 class BackgroundQuery;
+class FetchingRows;
 class ButtonEdit;
 class ParameterValues;
 class CategoryTreePanel;
@@ -181,6 +182,8 @@ private:
     std::unique_ptr<BackgroundQuery> m_query;
     std::unique_ptr<ParameterValues> m_runValues;
     int m_fetched = 0;
+    // The rows of a run as they come, shown until it ends.
+    FetchingRows *m_fetching = nullptr;
     bool m_rebuilt = false;
     QString m_sortAfterRun;
     Qt::SortOrder m_sortOrderAfterRun = Qt::AscendingOrder;

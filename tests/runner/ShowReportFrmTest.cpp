@@ -621,6 +621,78 @@ TEST_F(RunnerWindowTest, ARunInProgressKeepsThePreviousRowsAndCanBeCancelled)
     EXPECT_FALSE(visible(*w, "pnlRun"));
 }
 
+// Rows show as they come: the grid reads the first ones while the rest are fetched, its
+// footer says it is still counting, a cancel gives back the rows of the last run, and a run
+// that ends keeps the row the user went to.
+TEST_F(RunnerWindowTest, RowsShowAsTheyComeAndACancelGivesThePreviousOnesBack)
+{
+    const int id = addReport(QStringLiteral("流水"), 0,
+                             QStringLiteral("with recursive n(i) as (select 1 union all select "
+                                            "i + 1 from n where 1=1 {1}) select i as id, i as 数 "
+                                            "from n"),
+                             {{"数字型", "上限", " and i < {1}", "", "4"}}, {"数"});
+    data.adoConn.execute(QStringLiteral("update ReportField set HJFlag=1 where ReportID=?"), {id});
+    auto w = open(id);
+    ASSERT_EQ(w->resultSet().recordCount(), 4);
+    auto *limit = child<QLineEdit>(*w, paramName("QEdt_ZDY", paramId(*w, "数字型")));
+
+    const auto runWatching = [&](const QString &upTo, const std::function<bool()> &onRows) {
+        limit->setText(upTo);
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+            if (w->isRunning() && w->grid()->model() != w->gridModel() &&
+                w->grid()->model()->rowCount() > 0 && onRows())
+                watch.stop();
+        });
+        watch.start();
+        click(*w, "ToolButton4");
+        settle(*w);
+    };
+
+    int shownWhileRunning = 0;
+    QString footer;
+    QString progress;
+    bool outputsOff = false;
+    runWatching(QStringLiteral("2000000000"), [&] {
+        ReportGridModel *shown = w->grid()->model();
+        if (shown->rowCount() < 1000 || !visible(*w, "pnlRun"))
+            return false;
+        shownWhileRunning = shown->rowCount();
+        footer = shown->footerText(0);
+        progress = child<QLabel>(*w, "lblRun")->text();
+        outputsOff = !child<QWidget>(*w, "ToolButton3")->isEnabled();
+        EXPECT_EQ(shown->data(shown->index(999, 0)).toString(), QStringLiteral("1000"));
+        saveShot(*w, QStringLiteral("runner-rows-as-they-come"));
+        click(*w, "btnStopRun");
+        return true;
+    });
+    EXPECT_GE(shownWhileRunning, 1000);
+    EXPECT_EQ(footer, QStringLiteral("统计中…"));
+    EXPECT_TRUE(progress.startsWith(QStringLiteral("正在查询…已读取"))) << progress.toStdString();
+    EXPECT_TRUE(outputsOff) << "the outputs would print the rows of the last run";
+    EXPECT_EQ(w->grid()->model(), w->gridModel()) << "the cancel gave back the last rows";
+    EXPECT_EQ(w->gridModel()->rowCount(), 4);
+    EXPECT_EQ(w->gridModel()->footerText(0), QStringLiteral("10"));
+    EXPECT_EQ(child<QLabel>(*w, "lblRun")->text(), QStringLiteral("查询已取消"));
+    EXPECT_TRUE(child<QWidget>(*w, "ToolButton3")->isEnabled());
+
+    // Left to end, the whole result replaces them with the current row where the user put it.
+    bool wentDown = false;
+    runWatching(QStringLiteral("400000"), [&] {
+        if (w->grid()->model()->rowCount() < 100)
+            return false;
+        w->grid()->setCurrentRow(80);
+        wentDown = true;
+        return true;
+    });
+    ASSERT_TRUE(wentDown) << "no rows were shown before the run ended";
+    EXPECT_EQ(w->grid()->model(), w->gridModel());
+    EXPECT_EQ(w->resultSet().recordCount(), 400000);
+    EXPECT_EQ(w->grid()->currentRow(), 80);
+    EXPECT_EQ(w->gridModel()->footerText(0), QStringLiteral("80000200000"));
+}
+
 // A report whose first run is slow: the window is there at once, repaints and takes events
 // while the statement runs, shows the time taken, and Esc stops the run without closing it.
 TEST_F(RunnerWindowTest, TheWindowShowsAtOnceWhileItsFirstRunGoesOn)

@@ -77,6 +77,8 @@ public:
     /// cannot interrupt a statement never call it.
     using Progress = std::function<bool()>;
     void setProgress(Progress progress) { m_progress = std::move(progress); }
+    /// Watches the rows of every result fetched from now on (see `ResultTable::RowsWatcher`).
+    void setRowsWatcher(ResultTable::RowsWatcher watcher) { m_rowsWatcher = std::move(watcher); }
 
     /// Stops the reading statement (`query`, `queryReadOnly`) running on another thread, and
     /// every one started after it until `clearInterrupt`; each fails with `CancelledError`.
@@ -134,6 +136,7 @@ protected:
     bool readInterrupted() const { return m_interrupted && m_readRunning; }
 
     Progress m_progress;
+    ResultTable::RowsWatcher m_rowsWatcher;
 
 private:
     std::atomic<bool> m_interrupted = false;

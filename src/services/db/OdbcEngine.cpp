@@ -838,6 +838,8 @@ std::unique_ptr<ResultTable> OdbcEngine::Private::query(const QString &sql,
         checkStatement(SQLNumResultCols(stmt.get(), &count), stmt.get(), "SQLNumResultCols");
         std::vector<Fetch> fetches;
         describe(stmt.get(), count, *table, fetches);
+        if (reader)
+            table->setRowsWatcher(reader->m_rowsWatcher);
         fetchAll(stmt.get(), *table, fetches, maxRows);
         // Rows not asked for are left unread: closing the cursor drops them.
         if (maxRows >= 0 && table->rowCount() >= maxRows)

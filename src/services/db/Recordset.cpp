@@ -63,6 +63,24 @@ void Recordset::open(std::unique_ptr<ResultTable> table)
     emitCurrent();
 }
 
+void Recordset::appendRows(const ResultTable &rows)
+{
+    if (m_state != State::Browse || !m_sortKeys.empty() || m_filter || rows.rowCount() == 0)
+        return;
+    const int first = int(m_order.size());
+    Q_EMIT rowsAboutToBeAppended(first, first + rows.rowCount() - 1);
+    const int stored = m_table->rowCount();
+    m_table->appendRows(rows);
+    m_deleted.resize(size_t(m_table->rowCount()), false);
+    for (int r = stored; r < m_table->rowCount(); ++r) {
+        m_sorted.push_back(r);
+        m_order.push_back(r);
+    }
+    Q_EMIT rowsAppended();
+    if (first == 0)
+        emitCurrent();
+}
+
 void Recordset::close()
 {
     if (m_state == State::Closed)

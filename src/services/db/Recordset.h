@@ -63,6 +63,9 @@ public:
     /// Opens over a result fetched elsewhere (tests, package copies).
     void open(std::unique_ptr<ResultTable> table);
     void close();
+    /// Appends fetched rows (a `ResultTable::slice` of the same statement) at the end; only
+    /// while neither sorted nor filtered nor editing, otherwise nothing is appended.
+    void appendRows(const ResultTable &rows);
     bool isOpen() const { return m_state != State::Closed; }
     State state() const { return m_state; }
 
@@ -170,6 +173,9 @@ Q_SIGNALS:
     /// A row is about to appear at `index` (views prepare for it), then has appeared.
     void rowAboutToBeInserted(int index);
     void rowInserted(int index);
+    /// Rows `first` to `last` are about to appear at the end, then have appeared.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended();
     /// The row at `index` is about to leave the view, then has left it.
     void rowAboutToBeRemoved(int index);
     void rowRemoved(int index);

@@ -1,5 +1,7 @@
 #include "ResultTable.h"
 
+#include <algorithm>
+
 namespace tavi::db {
 
 int ResultTable::addColumn(const ColumnInfo &info)
@@ -25,6 +27,43 @@ int ResultTable::indexOf(const QString &name) const
             return int(i);
     }
     return -1;
+}
+
+std::unique_ptr<ResultTable> ResultTable::slice(int first, int count) const
+{
+    auto copy = std::make_unique<ResultTable>();
+    copy->m_info = m_info;
+    for (size_t c = 0; c < m_info.size(); ++c) {
+        // A column whose values decide its kind has one by now, though not yet in its info.
+        copy->m_info[c].kind = m_columns[c].kind();
+        copy->m_columns.emplace_back(m_columns[c].kind(), ColumnData::Storage::Variant);
+    }
+    const int end = std::min(m_rows, first + count);
+    for (int row = std::max(first, 0); row < end; ++row) {
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const ColumnData &from = m_columns[c];
+            if (from.isNull(row))
+                copy->m_columns[c].appendNull();
+            else
+                copy->m_columns[c].appendVariant(from.value(row));
+        }
+        ++copy->m_rows;
+    }
+    return copy;
+}
+
+void ResultTable::appendRows(const ResultTable &slice)
+{
+    for (int row = 0; row < slice.m_rows; ++row) {
+        for (size_t c = 0; c < m_columns.size() && c < slice.m_columns.size(); ++c) {
+            const ColumnData &from = slice.m_columns[c];
+            if (from.isNull(row))
+                m_columns[c].appendNull();
+            else
+                m_columns[c].appendVariant(from.value(row));
+        }
+        ++m_rows;
+    }
 }
 
 size_t ResultTable::memoryUsage() const

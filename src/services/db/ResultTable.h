@@ -3,6 +3,8 @@
 #include "ColumnData.h"
 #include "ColumnInfo.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace tavi::db {
@@ -26,8 +28,22 @@ public:
     const ColumnData &column(int column) const { return m_columns[size_t(column)]; }
     ColumnData &column(int column) { return m_columns[size_t(column)]; }
 
+    /// Told the rows so far, on the fetching thread, every `kWatchEvery` rows of a fetch.
+    using RowsWatcher = std::function<void(const ResultTable &)>;
+    static constexpr int kWatchEvery = 64;
+    void setRowsWatcher(RowsWatcher watcher) { m_watcher = std::move(watcher); }
+
     /// Ends the row whose values were just appended to every column.
-    void finishRow() { ++m_rows; }
+    void finishRow()
+    {
+        if (++m_rows % kWatchEvery == 0 && m_watcher)
+            m_watcher(*this);
+    }
+    /// A copy of rows [first, first + count) with the same columns, every value kept as it
+    /// reads; it can take more such rows (`appendRows`).
+    std::unique_ptr<ResultTable> slice(int first, int count) const;
+    /// Appends the rows of a slice of a table with the same columns.
+    void appendRows(const ResultTable &slice);
     /// Appends a row of nulls and returns its number.
     int appendEmptyRow();
 
@@ -40,6 +56,7 @@ private:
     std::vector<ColumnInfo> m_info;
     std::vector<ColumnData> m_columns;
     int m_rows = 0;
+    RowsWatcher m_watcher;
 };
 
 }  // namespace tavi::db

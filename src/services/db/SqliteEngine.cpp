@@ -581,6 +581,7 @@ std::unique_ptr<ResultTable> SqliteEngine::runQuery(const QString &sql, const QV
     const RunningRead running(*this, s);
     std::vector<bool> computed;
     auto table = std::make_unique<ResultTable>(describe(m_db, s, computed));
+    table->setRowsWatcher(m_rowsWatcher);
     fetchRows(m_db, s, *table, computed, maxRows);
     return table;
 }

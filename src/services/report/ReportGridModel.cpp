@@ -61,6 +61,12 @@ ReportGridModel::ReportGridModel(db::Recordset *recordset, QObject *parent)
         endInsertRows();
         invalidateFooters();
     });
+    connect(m_recordset, &db::Recordset::rowsAboutToBeAppended, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(m_recordset, &db::Recordset::rowsAppended, this, [this] {
+        endInsertRows();
+        invalidateFooters();
+    });
     connect(m_recordset, &db::Recordset::rowAboutToBeRemoved, this,
             [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
     connect(m_recordset, &db::Recordset::rowRemoved, this, [this] {
@@ -161,6 +167,9 @@ QString ReportGridModel::cellText(int row, int column) const
     if (field < 0)
         return QString();
     if (LookupCache::Table *table = m_lookupTables[size_t(column)]) {
+        // The connection is busy fetching the rest: names are looked up once all rows are in.
+        if (m_interim)
+            return QString();
         const QString text = lookupText(*table, row, field);
         if (!m_lookupFailureTold && !m_lookups.error().isEmpty()) {
             m_lookupFailureTold = true;
@@ -341,6 +350,16 @@ QModelIndex ReportGridModel::findNext(const QString &text, const QModelIndex &af
 
 QString ReportGridModel::computeFooter(int column) const
 {
+    if (m_interim && column >= 0 && column < m_columns.size()) {
+        switch (m_columns[column].footer) {
+        case ReportColumn::Footer::None:
+            return QString();
+        case ReportColumn::Footer::Count:
+            return QStringLiteral("已读取%1条…").arg(m_recordset->recordCount());
+        default:
+            return QStringLiteral("统计中…");
+        }
+    }
     return totalText(column, footerValue(column));
 }
 
@@ -440,6 +459,8 @@ std::optional<db::FieldKind> ReportGridModel::fieldKind(int column) const
 
 void ReportGridModel::sort(int column, Qt::SortOrder order)
 {
+    if (m_interim)
+        return;
     applySort(column, order);
 }
 
@@ -472,7 +493,7 @@ bool ReportGridModel::applySort(int column, Qt::SortOrder order)
 
 bool ReportGridModel::toggleSort(int column)
 {
-    if (column < 0 || column >= m_columns.size() || !m_columns[column].sortable())
+    if (m_interim || column < 0 || column >= m_columns.size() || !m_columns[column].sortable())
         return false;
     const Qt::SortOrder order = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder
                                     ? Qt::DescendingOrder

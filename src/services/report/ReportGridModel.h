@@ -87,6 +87,10 @@ public:
 
     /// Template reports keep no layout.
     void setTemplateReport(bool templateReport) { m_templateReport = templateReport; }
+    /// The first rows of a run still fetching: no lookups (the connection is busy), no sorting,
+    /// and footers that say they are still counting.
+    void setInterim(bool interim) { m_interim = interim; }
+    bool isInterim() const { return m_interim; }
     /// A width the user gave a column; marks the layout changed.
     void setColumnWidth(int column, int width);
     /// The user changed widths since the flag was last cleared.
@@ -133,6 +137,7 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_templateReport = false;
+    bool m_interim = false;
     bool m_layoutChanged = false;
     // The rows the views hold while the recordset reorders them.
     std::vector<std::pair<QModelIndex, int>> m_movingRows;

@@ -11,6 +11,9 @@
 #include "tools/SqlCondition.h"
 #include "tools/SqlToAccess.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 
 namespace tavi {
@@ -80,7 +83,7 @@ std::unique_ptr<ParameterValues> ReportRun::snapshotValues() const
     return std::make_unique<ParameterSnapshot>(m_values, m_params);
 }
 
-ReportRun::Outcome ReportRun::fetch(const ParameterValues &values)
+ReportRun::Outcome ReportRun::fetch(const ParameterValues &values, const RowsSoFar &soFar)
 {
     m_error.clear();
     m_composed.clear();
@@ -137,6 +140,26 @@ ReportRun::Outcome ReportRun::fetch(const ParameterValues &values)
     m_final = s;
     // Fetched apart from the result set, so a cancelled run leaves the rows the user was
     // looking at.
+    const bool handOut = soFar && !isMultiSelection() && m_rowFilter.isEmpty();
+    int handedOut = 0;
+    QElapsedTimer sinceHandedOut;
+    sinceHandedOut.start();
+    const auto watch = [&](const db::ResultTable &rows) {
+        // The first rows as soon as there are any, then a batch now and then.
+        if (handedOut > 0 && sinceHandedOut.elapsed() < 200)
+            return;
+        sinceHandedOut.restart();
+        const int next = std::min(rows.rowCount(), kRowsShownWhileFetching) - handedOut;
+        soFar(next > 0 ? rows.slice(handedOut, next) : nullptr, rows.rowCount());
+        handedOut += std::max(next, 0);
+    };
+    db::Engine *engine = handOut && connection.isOpen() ? &connection.engine() : nullptr;
+    if (engine)
+        engine->setRowsWatcher(watch);
+    const auto stopWatching = qScopeGuard([engine] {
+        if (engine)
+            engine->setRowsWatcher({});
+    });
     try {
         m_rows = connection.queryReadOnly(s);
     } catch (const db::CancelledError &) {

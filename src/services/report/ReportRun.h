@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,9 +65,17 @@ public:
     /// The values the run reads, read now from the live source: what a fetch on a worker
     /// thread composes with.
     std::unique_ptr<ParameterValues> snapshotValues() const;
+    /// Told, on the fetching thread, the rows fetched so far: a slice of the next rows to show
+    /// (null once enough are shown) and how many there are in all.
+    using RowsSoFar = std::function<void(std::unique_ptr<db::ResultTable> next, int fetched)>;
+    /// How many rows a fetch hands out as it goes; the rest come with the whole result.
+    static constexpr int kRowsShownWhileFetching = 10000;
+
     /// Composes the statement with `values` and fetches its rows, leaving the result set alone:
-    /// a worker thread may do this while the window shows the previous rows.
-    Outcome fetch(const ParameterValues &values);
+    /// a worker thread may do this while the window shows the previous rows. With `soFar`, the
+    /// rows fetched are handed out as they come (every fifth of a second or so), when the
+    /// whole result will show them as they are (no row filter or selection ticks).
+    Outcome fetch(const ParameterValues &values, const RowsSoFar &soFar = {});
     /// Puts the rows of the last fetch into the result set, on the result set's thread; a failed
     /// fetch closes it (except when composition refused), a cancelled one leaves it as it was.
     Outcome install(db::Recordset &result, Outcome fetched);
