@@ -1,8 +1,10 @@
 #include "ReportFrm.h"
 
 #include "LBFrm.h"
+#include "services/BackgroundQuery.h"
 #include "services/Messages.h"
 #include "services/Session.h"
+#include "services/Tdm.h"
 #include "services/UiPlatform.h"
 #include "services/report/OperatorMemory.h"
 #include "services/report/ReportPackage.h"
@@ -19,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -185,8 +188,14 @@ void TfrmReport::tabChanged()
     fillList();
 }
 
+TfrmReport::~TfrmReport() = default;
+
 void TfrmReport::done(int result)
 {
+    if (isBusy()) {
+        m_work->cancel();
+        return;
+    }
     if (m_shown)
         rememberView();
     TfrmBase::done(result);
@@ -366,23 +375,31 @@ void TfrmReport::btnExportClick()
                                      QStringLiteral("]已存在，您需要覆盖该文件吗？")))
         return;
     // A replaced file goes only when the new one is whole.
-    QString error;
     const QString written =
         replace ? file + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid()) : file;
     QFile::remove(written);
-    if (!ReportPackage::exportReport(ReportStore(session()), report->id, written, &error)) {
-        MsgError(this, QStringLiteral("报表没有导出。"), error);
-        return;
-    }
-    if (replace && std::rename(QFile::encodeName(written).constData(),
-                               QFile::encodeName(file).constData()) != 0) {
-        QFile::remove(written);
-        MsgError(this, QStringLiteral("报表没有导出。"),
-                 QStringLiteral("文件[") + QDir::toNativeSeparators(file) +
-                     QStringLiteral("]无法覆盖。"));
-        return;
-    }
-    MsgInfo(this, QStringLiteral("导出报表数据成功"));
+    auto error = std::make_shared<QString>();
+    runBeside(
+        [error, written, file, replace, id = report->id] {
+            if (!ReportPackage::exportReport(ReportStore(session()), id, written, error.get()))
+                return;
+            if (replace && std::rename(QFile::encodeName(written).constData(),
+                                       QFile::encodeName(file).constData()) != 0) {
+                QFile::remove(written);
+                *error = QStringLiteral("文件[") + QDir::toNativeSeparators(file) +
+                         QStringLiteral("]无法覆盖。");
+            }
+        },
+        [this, error, written] {
+            if (!m_work->error().isEmpty() || m_work->wasCancelled()) {
+                QFile::remove(written);
+                *error = m_work->wasCancelled() ? QStringLiteral("导出已取消。") : m_work->error();
+            }
+            if (!error->isEmpty())
+                MsgError(this, QStringLiteral("报表没有导出。"), *error);
+            else
+                MsgInfo(this, QStringLiteral("导出报表数据成功"));
+        });
 }
 
 void TfrmReport::btnImportClick()
@@ -396,15 +413,33 @@ void TfrmReport::btnImportClick()
                                                              QString(), kPackageFilter);
     if (file.isEmpty())
         return;
-    ReportStore store(session());
-    ReportDefinitionRows rows;
-    QString error;
-    if (!ReportPackage::read(file, store.dbType(), &rows, &error)) {
-        MsgError(this, QStringLiteral("报表没有导入。"), error);
-        return;
-    }
+    // The file is read beside the window: a large or slow one is bounded, but not instant.
+    struct Read
+    {
+        ReportDefinitionRows rows;
+        QString error;
+        bool ok = false;
+    };
+    auto read = std::make_shared<Read>();
+    runBeside(
+        [read, file, dbType = ReportStore(session()).dbType()] {
+            read->ok = ReportPackage::read(file, dbType, &read->rows, &read->error);
+        },
+        [this, read, category] {
+            if (!read->ok || !m_work->error().isEmpty()) {
+                MsgError(this, QStringLiteral("报表没有导入。"),
+                         read->ok ? m_work->error() : read->error);
+                return;
+            }
+            addImported(std::move(read->rows), category);
+        });
+}
+
+void TfrmReport::addImported(ReportDefinitionRows rows, int category)
+{
     if (!MsgAsk(this, ReportPackageSummary::text(rows)))
         return;
+    ReportStore store(session());
     // The host opens a report by its title: two of one title would leave one unreachable.
     int replaceId = 0;
     const ReportDefinition same = store.findByTitle(rows.report.title);
@@ -422,13 +457,63 @@ void TfrmReport::btnImportClick()
             return;
         }
     }
-    int newId = 0;
-    if (!ReportPackage::add(std::move(rows), store, category, &newId, &error, replaceId)) {
-        MsgError(this, QStringLiteral("报表没有导入。"), error);
+    struct Added
+    {
+        QString error;
+        int newId = 0;
+        bool ok = false;
+    };
+    auto added = std::make_shared<Added>();
+    runBeside(
+        [added, rows = std::move(rows), category, replaceId]() mutable {
+            ReportStore host(session());
+            added->ok = ReportPackage::add(std::move(rows), host, category, &added->newId,
+                                           &added->error, replaceId);
+        },
+        [this, added] {
+            if (!added->ok || !m_work->error().isEmpty()) {
+                MsgError(this, QStringLiteral("报表没有导入。"),
+                         m_work->wasCancelled() ? QStringLiteral("导入已取消。")
+                         : added->ok            ? m_work->error()
+                                                : added->error);
+                return;
+            }
+            fillList(added->newId);
+            MsgInfo(this, QStringLiteral("导入报表成功"));
+        });
+}
+
+bool TfrmReport::isBusy() const
+{
+    return m_work && m_work->isRunning();
+}
+
+void TfrmReport::runBeside(std::function<void()> work, std::function<void()> then)
+{
+    if (isBusy() || !session().dm)
         return;
+    if (!m_work) {
+        m_work = std::make_unique<BackgroundQuery>(session().dm->adoConn);
+        connect(m_work.get(), &BackgroundQuery::finished, this, [this] {
+            for (const QPointer<QWidget> &w : std::exchange(m_disabledForWork, {})) {
+                if (w)
+                    w->setEnabled(true);
+            }
+            unsetCursor();
+            if (auto next = std::exchange(m_afterWork, {}))
+                next();
+        });
     }
-    fillList(newId);
-    MsgInfo(this, QStringLiteral("导入报表成功"));
+    // Nothing else may use the connection meanwhile.
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->isEnabled()) {
+            m_disabledForWork.emplace_back(w);
+            w->setEnabled(false);
+        }
+    }
+    setCursor(Qt::BusyCursor);
+    m_afterWork = std::move(then);
+    m_work->start(std::move(work));
 }
 
 }  // namespace tavi

@@ -5,6 +5,10 @@
 #include "ui/WindowRegistry.h"
 
 #include <QList>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -12,6 +16,8 @@ class QTabBar;
 class QTableWidget;
 
 namespace tavi {
+
+class BackgroundQuery;
 
 /// The report centre: the stored reports by category and favourites, and the starting point
 /// for running, testing, creating, changing, deleting, exporting and importing them.
@@ -21,6 +27,7 @@ class TfrmReport : public TfrmBase
 
 public:
     explicit TfrmReport(QWidget *parent = nullptr);
+    ~TfrmReport() override;
 
     /// Tag of the active tab: 0 all reports, -1 favourites, else the category id.
     int activeTag() const;
@@ -37,6 +44,8 @@ public:
     /// Rereads the reports of the active tab and shows those the search text finds, keeping the
     /// current report (or its neighbour) current.
     void fillList(int keepReportId = 0);
+    /// True while a package is read, written or added beside the window.
+    bool isBusy() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -59,6 +68,10 @@ private:
     /// Shows the reports of the tab, as last read, that the search text finds.
     void showMatching(int keepReportId = 0);
     int rememberedTag() const;
+    /// Runs `work` on a worker thread with the window's controls disabled, then `then` on the
+    /// window's thread; Esc and the close box stop the work instead of closing the window.
+    void runBeside(std::function<void()> work, std::function<void()> then);
+    void addImported(ReportDefinitionRows rows, int category);
 
     QTabBar *m_tabs = nullptr;
     QTableWidget *m_grid = nullptr;
@@ -71,6 +84,9 @@ private:
     QList<ReportDefinition> m_reports;
     bool m_shown = false;
     bool m_building = false;
+    std::unique_ptr<BackgroundQuery> m_work;
+    std::function<void()> m_afterWork;
+    std::vector<QPointer<QWidget>> m_disabledForWork;
 };
 
 }  // namespace tavi

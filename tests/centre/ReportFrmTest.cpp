@@ -41,9 +41,16 @@ protected:
             out << r.title;
         return out;
     }
+    // Clicks and waits for what the click started beside the window.
     static void click(const TfrmReport &w, const char *button)
     {
         child<QPushButton>(w, button)->click();
+        settle(w);
+    }
+    static void settle(const TfrmReport &w)
+    {
+        while (w.isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     static void selectTitle(TfrmReport &w, const QString &title)
     {
@@ -400,10 +407,17 @@ TEST_F(Centre, ExportAsksBeforeReplacingTheFileItActuallyWrites)
     ui.verify();
     EXPECT_EQ(contents(), "older package");
 
+    // The package is written beside the window: the click returns at once and the other
+    // buttons wait for it.
     ui.expectSaveFile(typed)
         .expectQuestion(QStringLiteral("keep.QVP]已存在"), true)
         .expectMessage(QStringLiteral("导出报表数据成功"));
-    click(*w, "btnExport");
+    child<QPushButton>(*w, "btnExport")->click();
+    EXPECT_TRUE(w->isBusy());
+    EXPECT_FALSE(child<QPushButton>(*w, "btnImport")->isEnabled());
+    settle(*w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(child<QPushButton>(*w, "btnImport")->isEnabled());
     ui.verify();
     ReportDefinitionRows rows;
     QString error;
