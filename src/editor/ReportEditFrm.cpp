@@ -1,5 +1,6 @@
 #include "ReportEditFrm.h"
 
+#include "services/BackgroundQuery.h"
 #include "services/Messages.h"
 #include "services/Session.h"
 #include "services/SqlMacros.h"
@@ -447,14 +448,54 @@ void TfrmReportEdit::btnSaveClick()
     const QString currentId = rs.hasField(QStringLiteral("id"))
                                   ? db::Recordset::textOf(rs.value(QStringLiteral("id")))
                                   : QString();
-    const RecordValidator::Result check = RecordValidator::validate(
-        m_fields, texts, m_request.tableName, m_request.addMode, currentId, session().dm->adoConn);
-    if (!check.accepted) {
-        MsgInfo(this, check.message);
-        if (QWidget *input = m_group->findChild<QWidget *>(inputName(check.fieldId)))
-            input->setFocus();
+    if (isChecking())
         return;
+    if (!m_check) {
+        m_check = std::make_unique<BackgroundQuery>(session().dm->adoConn);
+        connect(m_check.get(), &BackgroundQuery::finished, this, [this] {
+            m_group->setEnabled(true);
+            m_btnSave->setEnabled(true);
+            unsetCursor();
+        });
     }
+    // The inputs wait with the values checked; Esc stops the check and keeps them.
+    auto check = std::make_shared<RecordValidator::Result>();
+    m_group->setEnabled(false);
+    m_btnSave->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    connect(
+        m_check.get(), &BackgroundQuery::finished, this,
+        [this, check] {
+            if (m_check->wasCancelled())
+                return;
+            if (!m_check->error().isEmpty()) {
+                MsgError(this, QStringLiteral("记录没有保存。"), m_check->error());
+                return;
+            }
+            if (!check->accepted) {
+                MsgWarning(this, check->message);
+                if (QWidget *input = m_group->findChild<QWidget *>(inputName(check->fieldId)))
+                    input->setFocus();
+                return;
+            }
+            post();
+        },
+        Qt::SingleShotConnection);
+    m_check->start([check, fields = m_fields, texts, table = m_request.tableName,
+                    addMode = m_request.addMode, currentId] {
+        *check = RecordValidator::validate(fields, texts, table, addMode, currentId,
+                                           session().dm->adoConn);
+    });
+}
+
+bool TfrmReportEdit::isChecking() const
+{
+    return m_check && m_check->isRunning();
+}
+
+void TfrmReportEdit::post()
+{
+    db::Recordset &rs = *m_request.resultSet;
     try {
         rs.post();
     } catch (const db::RowConflictError &e) {
@@ -473,6 +514,8 @@ void TfrmReportEdit::btnSaveClick()
     m_saved = true;
     accept();
 }
+
+TfrmReportEdit::~TfrmReportEdit() = default;
 
 void TfrmReportEdit::reloadRecord()
 {
@@ -519,6 +562,10 @@ void TfrmReportEdit::discard()
 
 void TfrmReportEdit::done(int result)
 {
+    if (isChecking()) {
+        m_check->cancel();
+        return;
+    }
     discard();
     TfrmBase::done(m_saved ? QDialog::Accepted : result);
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QGroupBox;
@@ -16,6 +17,7 @@ class QPushButton;
 
 namespace tavi {
 
+class BackgroundQuery;
 class ReportGridView;
 
 namespace db {
@@ -31,9 +33,13 @@ class TfrmReportEdit : public TfrmBase
 
 public:
     explicit TfrmReportEdit(const RecordEditorRequest &request);
+    ~TfrmReportEdit() override;
 
-    /// What "保存(&S)" does: validate, then post; a refusal keeps the dialog and the values.
+    /// What "保存(&S)" does: validate, then post; a refusal keeps the dialog and the values. The
+    /// duplicate check reads the table beside the window; the post follows when it has passed.
     void btnSaveClick();
+    /// True while the duplicate check of a save runs.
+    bool isChecking() const;
     void done(int result) override;
     /// Cancels the record's pending change or append unless it was saved.
     void discard();
@@ -61,6 +67,8 @@ private:
     QString inputError(int *fieldId) const;
     /// Shows the record as now stored, after someone else changed it.
     void reloadRecord();
+    /// Posts the record once its checks have passed.
+    void post();
     QWidget *buildDetail(const EditFormLayout::Cell &cell);
     void btnDetailAddClick();
     void btnDetailDelClick();
@@ -75,6 +83,7 @@ private:
     QString m_fileNameField;
     std::vector<std::function<void()>> m_loaders;
     bool m_saved = false;
+    std::unique_ptr<BackgroundQuery> m_check;
     QString m_detailReportName;
     int m_detailReportId = 0;
     ReportGridView *m_detailGrid = nullptr;

@@ -34,6 +34,13 @@ protected:
         RecordEditorSeam::setEditor({});
         DemoRunner::TearDown();
     }
+    // Saves and waits for the checks the save runs beside the dialog.
+    static void save(TfrmReportEdit &editor)
+    {
+        editor.btnSaveClick();
+        while (editor.isChecking())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     static QLineEdit *input(QDialog &d, int id)
     {
         return d.findChild<QLineEdit *>(QStringLiteral("QEdt_ZDY") + QString::number(id));
@@ -94,7 +101,7 @@ TEST_F(RecordEditor, AddedRecordIsWrittenAndShownAtOnceWithItsCategory)
         EXPECT_EQ(w->resultSet().recordCount(), shown + 1) << "the grid shows the new row";
         QTest::keyClick(&d, Qt::Key_Return);
         EXPECT_EQ(w->resultSet().state(), db::Recordset::State::Insert) << "Enter never saves";
-        editor.btnSaveClick();
+        save(editor);
         return d.result();
     });
     press(*w, "btnAdd");
@@ -115,11 +122,16 @@ TEST_F(RecordEditor, RequiredAndDuplicateChecksKeepTheDialogOpen)
     ui.expectModal([&](QDialog &d) {
         auto &editor = static_cast<TfrmReportEdit &>(d);
         ui.expectMessage(QStringLiteral("商品名称不能为空，请重新输入"));
-        editor.btnSaveClick();
+        save(editor);
         EXPECT_TRUE(input(d, name)->hasFocus() || !d.isActiveWindow());
         input(d, name)->insert(QStringLiteral("宫保鸡丁"));
         ui.expectMessage(QStringLiteral("商品名称[宫保鸡丁]已经存在，请重新输入"));
+        // The check reads the table beside the dialog, whose inputs wait for it.
         editor.btnSaveClick();
+        EXPECT_TRUE(editor.isChecking());
+        EXPECT_FALSE(editor.group()->isEnabled());
+        save(editor);
+        EXPECT_TRUE(editor.group()->isEnabled());
         return QDialog::Rejected;
     });
     press(*w, "btnAdd");
@@ -130,7 +142,7 @@ TEST_F(RecordEditor, RequiredAndDuplicateChecksKeepTheDialogOpen)
     w->grid()->setCurrentRow(0);
     ui.expectModal([&](QDialog &d) {
         EXPECT_EQ(input(d, name)->text(), QStringLiteral("宫保鸡丁"));
-        static_cast<TfrmReportEdit &>(d).btnSaveClick();
+        save(static_cast<TfrmReportEdit &>(d));
         return d.result();
     });
     press(*w, "btnEdit");
@@ -148,7 +160,7 @@ TEST_F(RecordEditor, ARefusedPostKeepsTheValuesAndEscDiscards)
     ui.expectModal([&](QDialog &d) {
         input(d, name)->insert(QStringLiteral("坏"));
         ui.expectMessage(QStringLiteral("商品被拒绝"));
-        static_cast<TfrmReportEdit &>(d).btnSaveClick();
+        save(static_cast<TfrmReportEdit &>(d));
         EXPECT_EQ(input(d, name)->text(), QStringLiteral("坏"));
         QTest::keyClick(&d, Qt::Key_Escape);
         return d.result();
@@ -178,7 +190,7 @@ TEST_F(RecordEditor, TheDetailGridShowsTheDetailReportAndAddsAndDeletesItsRows)
 
         ui.expectModal([&](QDialog &nested) {
             nested.findChild<QLineEdit *>()->insert(QStringLiteral("会议"));
-            static_cast<TfrmReportEdit &>(nested).btnSaveClick();
+            save(static_cast<TfrmReportEdit &>(nested));
             return nested.result();
         });
         d.findChild<QPushButton *>(QStringLiteral("btnDetailAdd"))->click();
@@ -204,7 +216,7 @@ TEST_F(RecordEditor, ASelectionListAddsThroughItsBaseDataReport)
     ui.expectModal([&](QDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("商品资料"));
         input(d, fieldId("名称"))->insert(QStringLiteral("果盘"));
-        static_cast<TfrmReportEdit &>(d).btnSaveClick();
+        save(static_cast<TfrmReportEdit &>(d));
         return d.result();
     });
     add->click();
@@ -232,20 +244,20 @@ TEST_F(RecordEditor, ARecordChangedElsewhereIsNotOverwrittenAndCanBeReadAgain)
             QStringLiteral("update 商品 set 单价=50, 条码='690' where id=(select "
                            "min(id) from 商品)"));
         ui.expectQuestion(QStringLiteral("这条记录在您读取之后已被其他用户修改"), false);
-        editor.btnSaveClick();
+        save(editor);
         EXPECT_EQ(price->text(), QStringLiteral("99")) << "the typed value stays";
         EXPECT_EQ(d.result(), 0) << "the dialog stays open";
         EXPECT_EQ(firstProduct("单价"), QStringLiteral("50"));
 
         ui.expectQuestion(QStringLiteral("要重新读取这条记录吗"), true);
-        editor.btnSaveClick();
+        save(editor);
         EXPECT_EQ(price->text(), QStringLiteral("50.00"));
         EXPECT_EQ(barcode->text(), QStringLiteral("690"));
         EXPECT_EQ(w->resultSet().state(), db::Recordset::State::Edit);
 
         price->selectAll();
         QTest::keyClicks(price, QStringLiteral("77"));
-        editor.btnSaveClick();
+        save(editor);
         return d.result();
     });
     press(*w, "btnEdit");
@@ -273,7 +285,7 @@ TEST_F(RecordEditor, AmountsAndDatesShowTheStoredValueAndStoreWhatTheyShow)
         EXPECT_EQ(price->text(), QStringLiteral("2,345,678.91"));
         EXPECT_TRUE(date->text().trimmed().isEmpty()) << date->text().toStdString();
         saveShot(d, QStringLiteral("editor-amount-empty-date"));
-        static_cast<TfrmReportEdit &>(d).btnSaveClick();
+        save(static_cast<TfrmReportEdit &>(d));
         return d.result();
     });
     press(*w, "btnEdit");
@@ -284,7 +296,7 @@ TEST_F(RecordEditor, AmountsAndDatesShowTheStoredValueAndStoreWhatTheyShow)
         auto *date = inputOf<QDateEdit>(d, "上架日期");
         date->setDate(QDate(2024, 5, 1));
         EXPECT_EQ(date->text(), QStringLiteral("2024-05-01"));
-        static_cast<TfrmReportEdit &>(d).btnSaveClick();
+        save(static_cast<TfrmReportEdit &>(d));
         return d.result();
     });
     press(*w, "btnEdit");
@@ -294,7 +306,7 @@ TEST_F(RecordEditor, AmountsAndDatesShowTheStoredValueAndStoreWhatTheyShow)
         EXPECT_TRUE(inputOf<QDateEdit>(d, "上架日期")->text().trimmed().isEmpty());
         EXPECT_TRUE(inputOf(d, "单价")->text().isEmpty());
         inputOf(d, "名称")->insert(QStringLiteral("无日期"));
-        static_cast<TfrmReportEdit &>(d).btnSaveClick();
+        save(static_cast<TfrmReportEdit &>(d));
         return d.result();
     });
     press(*w, "btnAdd");
@@ -326,17 +338,17 @@ TEST_F(RecordEditor, NumbersAndTextsAreCheckedAgainstTheirColumn)
         EXPECT_EQ(name->toolTip(), QStringLiteral("最多50个字符"));
         QTest::keyClicks(stock, QStringLiteral("-7.53"));
         ui.expectMessage(QStringLiteral("商品名称最多50个字符，现在是60个，请改短后再保存"));
-        editor.btnSaveClick();
+        save(editor);
         name->clear();
         name->insert(QString(70, u'新'));
         EXPECT_EQ(name->text(), QString(50, u'新')) << "typing stops at the column's length";
         ui.expectMessage(QStringLiteral("库存只能是整数，请重新输入"));
-        editor.btnSaveClick();
+        save(editor);
         EXPECT_EQ(firstProduct("库存"), QStringLiteral("<null>"));
         stock->clear();
         QTest::keyClicks(stock, QStringLiteral("-7"));
         inputOf(d, "说明")->insert(big);
-        editor.btnSaveClick();
+        save(editor);
         return d.result();
     });
     press(*w, "btnEdit");
@@ -362,7 +374,7 @@ TEST_F(RecordEditor, EnterInAMemoMovesOnAndCtrlEnterBreaksTheLine)
         QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClicks(memo, QStringLiteral("c"));
         EXPECT_EQ(w->resultSet().state(), db::Recordset::State::Edit) << "Enter never saves";
-        static_cast<TfrmReportEdit &>(d).btnSaveClick();
+        save(static_cast<TfrmReportEdit &>(d));
         return d.result();
     });
     press(*w, "btnEdit");
