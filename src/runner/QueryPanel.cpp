@@ -101,7 +101,8 @@ void QueryPanel::restoreDefaults()
 {
     // Made anew from the definition, as at opening before remembered values come back.
     const QList<ReportParam> params = m_params;
-    BuildQueryPanel(params);
+    const QHash<int, QStringList> lists = m_lists;
+    BuildQueryPanel(params, lists);
     Q_EMIT controlsRebuilt();
 }
 
@@ -151,8 +152,10 @@ int QueryPanel::screenWidth() const
     return s ? s->geometry().width() : 1024;
 }
 
-void QueryPanel::BuildQueryPanel(const QList<ReportParam> &params)
+void QueryPanel::BuildQueryPanel(const QList<ReportParam> &params,
+                                 const QHash<int, QStringList> &lists)
 {
+    m_lists = lists;
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child != m_search && child != m_defaults)
             delete child;
@@ -308,7 +311,8 @@ QWidget *QueryPanel::addInput(Entry &e, int x, int y)
         w = edit;
     } else if (p.cslx == kList) {
         auto *combo = new QComboBox(this);
-        e.items = ParameterDefaults::listItems(p);
+        const auto read = m_lists.constFind(p.id);
+        e.items = read != m_lists.cend() ? *read : ParameterDefaults::listItems(p);
         combo->addItems(e.items);
         combo->setCurrentIndex(ParameterDefaults::listDefault(p, e.items));
         combo->setGeometry(x, y - 4, 80, 20);

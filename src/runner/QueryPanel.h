@@ -5,7 +5,9 @@
 #include "services/report/ParameterValues.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <vector>
 
 class QComboBox;
@@ -38,8 +40,10 @@ public:
     int screenWidth() const;
 
     /// Replaces the controls by those of a report's parameters and hides the panel when there
-    /// are none.
-    void BuildQueryPanel(const QList<ReportParam> &params);
+    /// are none. `lists` holds the items of drop-down lists read before, by parameter id;
+    /// other lists are read now.
+    void BuildQueryPanel(const QList<ReportParam> &params,
+                         const QHash<int, QStringList> &lists = {});
     /// The parameters shown, in panel order.
     const QList<ReportParam> &params() const { return m_params; }
 
@@ -124,6 +128,7 @@ private:
     QPushButton *m_search;
     QPushButton *m_defaults;
     QList<ReportParam> m_params;
+    QHash<int, QStringList> m_lists;
     std::vector<Entry> m_entries;
     QDateTimeEdit *m_rangeFrom = nullptr;
     QDateTimeEdit *m_rangeTo = nullptr;

@@ -8,6 +8,7 @@
 #include "services/BackgroundQuery.h"
 #include "services/Messages.h"
 #include "services/Session.h"
+#include "services/SqlMacros.h"
 #include "services/Tdm.h"
 #include "services/UiPlatform.h"
 #include "services/db/DbError.h"
@@ -479,6 +480,61 @@ void TfrmReportShow::OpenReport()
     m_loading = true;
     m_pnlTest->setVisible(m_testMode);
     m_pnlQuery->setScreenWidth(screenSize().width());
+    QList<ReportParam> lists;
+    if (session().dm) {
+        for (const ReportParam &p :
+             ReportStore(session()).params(m_reportId, ReportStore::ParamSet::Panel)) {
+            if (p.cslx == QStringLiteral("下拉框") && !ExtractListSql(p.csList).isEmpty())
+                lists << p;
+        }
+    }
+    if (lists.isEmpty()) {
+        finishOpening({}, true);
+        return;
+    }
+    // The statements that fill drop-down lists are the report's own and may take long: they
+    // run beside the window, which shows at once and can be closed meanwhile.
+    struct Read
+    {
+        QHash<int, QStringList> items;
+        QString failed;
+    };
+    auto read = std::make_shared<Read>();
+    m_lists = std::make_unique<BackgroundQuery>(session().dm->adoConn);
+    connect(
+        m_lists.get(), &BackgroundQuery::finished, this,
+        [this, read] {
+            m_runTicker.stop();
+            setRunning(false);
+            m_pnlRun->hide();
+            const bool cancelled = m_lists->wasCancelled();
+            if (!cancelled && !read->failed.isEmpty())
+                MsgWarning(this, QStringLiteral("下拉框Sql语句") + read->failed +
+                                     QStringLiteral("出错，请检查"));
+            finishOpening(read->items, !cancelled);
+            if (cancelled) {
+                m_lblRun->setText(QStringLiteral("查询已取消"));
+                m_btnStopRun->hide();
+                m_pnlRun->show();
+            }
+        },
+        Qt::SingleShotConnection);
+    m_shownSeconds = -1;
+    setRunning(true);
+    m_lists->start([read, lists] {
+        db::Connection &connection = session().dm->adoConn;
+        for (const ReportParam &p : lists) {
+            QString failed;
+            read->items.insert(p.id, ListItemsOf(p.csList, connection, &failed));
+            if (read->failed.isEmpty())
+                read->failed = failed;
+        }
+    });
+    m_runTicker.start();
+}
+
+void TfrmReportShow::finishOpening(const QHash<int, QStringList> &lists, bool run)
+{
     if (session().dm) {
         // The panel, the definition and its columns are read as one state of the database, so
         // a save on another workstation meanwhile shows either the old report or the new one.
@@ -489,7 +545,7 @@ void TfrmReportShow::OpenReport()
             // Reading without one is what every other query does.
         }
         m_pnlQuery->BuildQueryPanel(
-            ReportStore(session()).params(m_reportId, ReportStore::ParamSet::Panel));
+            ReportStore(session()).params(m_reportId, ReportStore::ParamSet::Panel), lists);
         LoadReport();
         if (!m_searchText.isEmpty())
             m_pnlQuery->setSearchText(m_searchText);
@@ -502,7 +558,7 @@ void TfrmReportShow::OpenReport()
     if (m_run && !m_run->error().isEmpty())
         MsgInfo(this, m_run->error());
     orderFocus();
-    if (!m_def.textConditionRequired() || !m_searchText.isEmpty())
+    if (run && (!m_def.textConditionRequired() || !m_searchText.isEmpty()))
         RunQuery();
     m_model->setLayoutChanged(false);
     m_loading = false;
@@ -603,7 +659,7 @@ void TfrmReportShow::LoadCategoryTree()
 
 bool TfrmReportShow::isRunning() const
 {
-    return m_query && m_query->isRunning();
+    return (m_query && m_query->isRunning()) || (m_lists && m_lists->isRunning());
 }
 
 void TfrmReportShow::RunQuery()
@@ -681,24 +737,31 @@ void TfrmReportShow::setRunning(bool running)
 
 void TfrmReportShow::runProgress()
 {
-    const qint64 elapsed = m_query ? m_query->elapsed() : 0;
-    if (elapsed < kProgressDelayMs || !isRunning() || m_query->wasCancelled())
+    const bool lists = m_lists && m_lists->isRunning();
+    const BackgroundQuery *work = lists ? m_lists.get() : m_query.get();
+    const qint64 elapsed = work ? work->elapsed() : 0;
+    if (elapsed < kProgressDelayMs || !isRunning() || work->wasCancelled())
         return;
     const qint64 seconds = elapsed / 1000;
-    if (seconds == m_shownSeconds)
+    const int fetched = m_fetching->fetched();
+    if (seconds == m_shownSeconds && fetched == m_shownFetched)
         return;
     m_shownSeconds = seconds;
-    const int fetched = m_fetching->fetched();
+    m_shownFetched = fetched;
     m_lblRun->setText(
-        fetched > 0 ? QStringLiteral("正在查询…已读取%1行，已用时 %2 秒").arg(fetched).arg(seconds)
-                    : QStringLiteral("正在查询…已用时 %1 秒").arg(seconds));
+        lists ? QStringLiteral("正在读取查询条件…已用时 %1 秒").arg(seconds)
+        : fetched > 0
+            ? QStringLiteral("正在查询…已读取%1行，已用时 %2 秒").arg(fetched).arg(seconds)
+            : QStringLiteral("正在查询…已用时 %1 秒").arg(seconds));
     m_btnStopRun->show();
     m_pnlRun->show();
 }
 
 void TfrmReportShow::cancelRun()
 {
-    if (isRunning())
+    if (m_lists && m_lists->isRunning())
+        m_lists->cancel();
+    else if (isRunning())
         m_query->cancel();
     else if (isWriting())
         m_outputs->cancel();

@@ -6,8 +6,10 @@
 #include "services/report/ReportSelection.h"
 #include "ui/BaseFrm.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 
@@ -76,6 +78,9 @@ public:
     /// What showing the window does: the query panel, the definition and the first run.
     /// Runs once; showing the window calls it.
     void OpenReport();
+    /// Builds the panel (with the drop-down items read at opening) and loads the report, then
+    /// runs it unless `run` is false or it waits for a condition.
+    void finishOpening(const QHash<int, QStringList> &lists, bool run);
     /// Reads the definition, sets the mode and builds the grid columns.
     void LoadReport();
     /// Starts a run of the report with the values of the query panel on a worker thread; the
@@ -180,6 +185,8 @@ private:
     // A run in progress keeps the window responsive; Esc or closing then cancels it. The worker
     // reads the values as they were at the start and writes only the outcome.
     std::unique_ptr<BackgroundQuery> m_query;
+    // The drop-down lists' statements at opening.
+    std::unique_ptr<BackgroundQuery> m_lists;
     std::unique_ptr<ParameterValues> m_runValues;
     int m_fetched = 0;
     // The rows of a run as they come, shown until it ends.
@@ -189,6 +196,7 @@ private:
     Qt::SortOrder m_sortOrderAfterRun = Qt::AscendingOrder;
     QTimer m_runTicker;
     qint64 m_shownSeconds = -1;
+    int m_shownFetched = -1;
     ReportSelection m_selection;
     // The printout and the files made of the grid; a child of the window.
     ReportOutputs *m_outputs = nullptr;

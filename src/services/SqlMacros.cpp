@@ -125,7 +125,7 @@ QString BuildDateListSql(const QString &text, const QDateTime &start, const QDat
     return QStringLiteral("select * from (") + s + QStringLiteral(") aa order by iindex");
 }
 
-QString ResolveListItems(const QString &listText)
+QStringList ListItemsOf(const QString &listText, db::Connection &connection, QString *failedSql)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = listText.split(lineBreak);
@@ -140,16 +140,26 @@ QString ResolveListItems(const QString &listText)
             continue;
         }
         try {
-            db::Recordset query(&session().dm->adoConn);
+            db::Recordset query(&connection);
             query.setSql(sql);
             query.open();
             for (query.first(); !query.eof(); query.next())
                 items << db::Recordset::textOf(query.value(0));
         } catch (const db::DbError &) {
-            MsgInfo(nullptr,
-                    QStringLiteral("下拉框Sql语句") + sql + QStringLiteral("出错，请检查"));
-            return QString();
+            *failedSql = sql;
+            return {};
         }
+    }
+    return items;
+}
+
+QString ResolveListItems(const QString &listText)
+{
+    QString failed;
+    const QStringList items = ListItemsOf(listText, session().dm->adoConn, &failed);
+    if (!failed.isEmpty()) {
+        MsgInfo(nullptr, QStringLiteral("下拉框Sql语句") + failed + QStringLiteral("出错，请检查"));
+        return QString();
     }
     return CommaText::join(items);
 }

@@ -693,6 +693,60 @@ TEST_F(RunnerWindowTest, RowsShowAsTheyComeAndACancelGivesThePreviousOnesBack)
     EXPECT_EQ(w->gridModel()->footerText(0), QStringLiteral("80000200000"));
 }
 
+// A drop-down list filled by a slow statement: the window shows at once and takes events while
+// the list is read; Esc stops the reading, keeps the window and runs nothing. A failing list
+// statement is told by the window, and the rest of the panel still works.
+TEST_F(RunnerWindowTest, ListStatementsAtOpeningRunBesideTheWindow)
+{
+    const int slow = addReport(
+        QStringLiteral("慢下拉"), 0, QStringLiteral("select 姓名 from 客人 where 1=1 {1}"),
+        {{"下拉框", "数", " and id={1}",
+          "[SQL:with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+          "4000000000) select count(*) from n]"}},
+        {"姓名"});
+    auto w = std::make_unique<TfrmReportShow>();
+    w->setReportId(slow);
+    w->setScreenSize(kScreen);
+    w->show();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isRunning());
+    int ticks = 0;
+    QString progress;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+        ++ticks;
+        if (progress.isEmpty() && visible(*w, "pnlRun")) {
+            progress = child<QLabel>(*w, "lblRun")->text();
+            w->reject();
+        }
+    });
+    watch.start();
+    settle(*w);
+    EXPECT_GT(ticks, 20) << "the window took events while the list was read";
+    EXPECT_TRUE(progress.startsWith(QStringLiteral("正在读取查询条件…"))) << progress.toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(child<QLabel>(*w, "lblRun")->text(), QStringLiteral("查询已取消"));
+    EXPECT_FALSE(w->resultSet().isOpen()) << "nothing ran";
+    auto *list = child<QComboBox>(*w, paramName("QEdt_ZDY", paramId(*w, "下拉框")));
+    EXPECT_EQ(list->count(), 0);
+
+    const int broken = addReport(
+        QStringLiteral("坏下拉"), 0, QStringLiteral("select 姓名 from 客人 where 1=1 {1} {2}"),
+        {{"下拉框", "某", " and 姓名='{1}'", "全部\n[SQL:select nope from 客人]"},
+         {"下拉框", "操作员", " and 1=1", "[SQL:select 用户名 from 管理员 order by id]"}},
+        {"姓名"});
+    ui.expectMessage(QStringLiteral("下拉框Sql语句select nope from 客人出错，请检查"));
+    auto opened = open(broken);
+    ui.verify();
+    EXPECT_EQ(child<QComboBox>(*opened, paramName("QEdt_ZDY", paramId(*opened, "下拉框")))->count(),
+              0);
+    const auto *operators =
+        child<QComboBox>(*opened, paramName("QEdt_ZDY", opened->queryPanel()->params().at(1).id));
+    EXPECT_EQ(operators->count(), scalar(QStringLiteral("select count(*) from 管理员")).toInt());
+    EXPECT_TRUE(opened->resultSet().isOpen());
+}
+
 // A report whose first run is slow: the window is there at once, repaints and takes events
 // while the statement runs, shows the time taken, and Esc stops the run without closing it.
 TEST_F(RunnerWindowTest, TheWindowShowsAtOnceWhileItsFirstRunGoesOn)
