@@ -14,6 +14,14 @@ namespace tavi {
 
 namespace {
 
+// Lookups run on the host's connection: its engine decides how they are written.
+SqlDialect dialect()
+{
+    if (session().dm && session().dm->adoConn.isOpen())
+        return session().dm->adoConn.dialect();
+    return session().SysInfo.DbType == 0 ? SqlDialect::Jet : SqlDialect::TransactSql;
+}
+
 // A value kept encrypted character by character, so that conditions can search it, pads every
 // character's block with NUL bytes; no text holds a NUL, so dropping them reads both forms.
 QString shownPlainText(const QString &hex)
@@ -157,8 +165,7 @@ QString LookupCache::textOf(Table &table, const QString &value)
 std::optional<QString> LookupCache::withValue(const QString &lookupTemplate, const QString &value)
 {
     const QLatin1String placeholder("{1}");
-    const SqlLexer lexer(lookupTemplate,
-                         session().SysInfo.DbType == 0 ? SqlDialect::Jet : SqlDialect::TransactSql);
+    const SqlLexer lexer(lookupTemplate, dialect());
     QString sql;
     qsizetype done = 0;
     for (qsizetype at = lookupTemplate.indexOf(placeholder); at >= 0;
@@ -179,8 +186,7 @@ bool LookupCache::parameterise(Table &table, QString *sql)
 {
     const QString &t = table.m_template;
     const QLatin1String placeholder("{1}");
-    const SqlLexer lexer(t,
-                         session().SysInfo.DbType == 0 ? SqlDialect::Jet : SqlDialect::TransactSql);
+    const SqlLexer lexer(t, dialect());
     const std::vector<SqlToken> &tokens = lexer.tokens();
     const auto standsAlone = [&t](qsizetype at) {
         const auto joins = [](QChar c) {
@@ -241,7 +247,7 @@ void LookupCache::plan(Table &table)
     try {
         db::Connection &connection = session().dm->adoConn;
         table.m_prepared =
-            connection.prepareReadOnly(session().SysInfo.DbType == 0 ? ConvertSqlToAcc(sql) : sql);
+            connection.prepareReadOnly(dialect() == SqlDialect::Jet ? ConvertSqlToAcc(sql) : sql);
         table.m_preparedOn = &connection.engine();
         table.m_plan = Table::Plan::Prepared;
     } catch (const ConversionError &) {
@@ -310,7 +316,7 @@ QString LookupCache::lookUpWrittenOut(const QString &lookupTemplate, const QStri
         m_query.setConnection(&session().dm->adoConn);
         m_query.close();
         try {
-            m_query.setSql(session().SysInfo.DbType == 0 ? ConvertSqlToAcc(sql) : sql);
+            m_query.setSql(dialect() == SqlDialect::Jet ? ConvertSqlToAcc(sql) : sql);
             m_query.open();
         } catch (const ConversionError &e) {
             keepError(e.message());
