@@ -152,8 +152,49 @@ void ReportGridTable::paintEvent(QPaintEvent *event)
     if (last < 0)
         last = model()->rowCount() - 1;
     for (int row = first; row <= last; ++row) {
-        if (headerGroup(model()->index(row, 0)) >= 0)
+        const QModelIndex index = model()->index(row, 0);
+        if (headerGroup(index) >= 0)
             paintGroupHeader(painter, row);
+        else if (index.data(ReportGroupedModel::LineKindRole).toInt() == int(Kind::Subtotal))
+            paintSubtotalRunOn(painter, row);
+    }
+}
+
+void ReportGridTable::paintSubtotalRunOn(QPainter &painter, int row)
+{
+    // A subtotal's count wider than its column runs on over the empty cells beside it, as the
+    // footer's does, instead of being cut off.
+    const QHeaderView *titles = horizontalHeader();
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (int visual = 0; visual < titles->count(); ++visual) {
+        const int column = titles->logicalIndex(visual);
+        const QModelIndex cell = model()->index(row, column);
+        const QString text = cell.data().toString();
+        if (titles->isSectionHidden(column) || text.isEmpty() ||
+            (cell.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight))
+            continue;
+        const int needed = metrics.horizontalAdvance(text) + 8;
+        QRect rect = visualRect(cell);
+        const int own = rect.width();
+        for (int next = visual + 1; rect.width() < needed && next < titles->count(); ++next) {
+            const int nextColumn = titles->logicalIndex(next);
+            if (titles->isSectionHidden(nextColumn))
+                continue;
+            const QModelIndex beside = model()->index(row, nextColumn);
+            if (!beside.data().toString().isEmpty())
+                break;
+            rect.setRight(visualRect(beside).right());
+        }
+        if (own >= needed || rect.width() == own)
+            continue;
+        painter.fillRect(rect.adjusted(0, 0, -1, -1),
+                         cell.data(Qt::BackgroundRole).value<QColor>());
+        painter.setFont(bold);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(rect.adjusted(3, 0, -3, 0), int(Qt::AlignLeft | Qt::AlignVCenter),
+                         metrics.elidedText(text, Qt::ElideRight, rect.width() - 6));
     }
 }
 

@@ -46,6 +46,7 @@ private:
     /// rows.
     bool foldKey(const QKeyEvent *event);
     void paintGroupHeader(QPainter &painter, int row);
+    void paintSubtotalRunOn(QPainter &painter, int row);
 
     ReportGridHeader *m_titles;
     ReportGridRowIndicator *m_indicator;
