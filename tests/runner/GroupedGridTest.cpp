@@ -173,6 +173,16 @@ TEST_F(GroupedGridTest, TheStoredGroupFieldGroupsTheRowsWithSubtotalsAndTheTotal
     clickTitle(*w, 0);
     EXPECT_EQ(lines(*w).first(), QStringLiteral("楼：3号楼（1条）"));
     EXPECT_EQ(lines(*w).last(), QStringLiteral("小计 共计3条记录 140.00"));
+
+    // A moved column takes its subtotals along; the header still names the group's column.
+    table(*w)->horizontalHeader()->moveSection(2, 0);
+    ASSERT_EQ(w->gridModel()->column(0).field, QStringLiteral("金额"));
+    const QAbstractItemModel *m = shown(*w);
+    EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("楼：3号楼（1条）"));
+    EXPECT_EQ(m->index(2, 0).data().toString(), QStringLiteral("200.00"));
+    EXPECT_EQ(m->index(2, 1).data().toString(), QStringLiteral("共计1条记录"));
+    EXPECT_EQ(m->index(2, 2).data().toString(), QString());
+    EXPECT_EQ(table(*w)->horizontalHeader()->visualIndex(0), 0);
 }
 
 TEST_F(GroupedGridTest, GroupsFoldByClickKeysAndMenuAndStayFoldedThroughSortAndFilter)
