@@ -11,7 +11,6 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
-#include <QShortcut>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -122,15 +121,11 @@ protected:
                 return a->isEnabled() && a->isVisible();
         return false;
     }
-    static void press(TfrmReportShow &w, Qt::Key key)
+    static void click(const TfrmReportShow &w, const char *button)
     {
-        for (QShortcut *s : w.findChildren<QShortcut *>()) {
-            if (s->key() == QKeySequence(key)) {
-                Q_EMIT s->activated();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no shortcut for key " << key;
+        auto *b = w.findChild<QAbstractButton *>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
     }
 
     const QStringList kAll{"楼：1号楼（3条）",
@@ -343,11 +338,11 @@ TEST_F(GroupedGridTest, KeysOnAGroupRowNeitherEditDeleteNorPick)
     keyOn(*base, 1, Qt::Key_Up);
     ASSERT_TRUE(base->grid()->onGroupLine());
     // An unexpected question or message fails.
-    press(*base, Qt::Key_Delete);
-    press(*base, Qt::Key_F2);
+    click(*base, "btnDel");
+    click(*base, "btnEdit");
     keyOn(*base, 0, Qt::Key_Down);
     ui.expectQuestion(QStringLiteral("您确定要删除记录“1号楼”吗？"), false);
-    press(*base, Qt::Key_Delete);
+    click(*base, "btnDel");
     ui.verify();
     base.reset();
 

@@ -132,6 +132,18 @@ protected:
         ui.verify();
         return p;
     }
+    // The workbook 导出Excel writes into a file of that name, read back.
+    test::XlsxSheet exported(TfrmReportShow &w, const QString &name)
+    {
+        const QString book = out.filePath(name);
+        ui.expectSaveFile(book).expectOfferToOpen(QStringLiteral("数据已输出至") + book,
+                                                  OpenChoice::None);
+        click(w, "ToolButton10");
+        ui.verify();
+        test::XlsxSheet sheet;
+        EXPECT_TRUE(sheet.read(book)) << book.toStdString();
+        return sheet;
+    }
     // A report over a table of `rows` rows with columns of the given widths.
     int widthReport(const QString &title, const QList<int> &widths, int rows,
                     const QString &flags = QString())
@@ -423,13 +435,7 @@ TEST_F(RunnerOutputTest, AGroupedWindowPrintsAndExportsItsGroupsAsShown)
     EXPECT_TRUE(text.contains(QStringLiteral("共计%1条记录").arg(second))) << "its subtotal";
     EXPECT_TRUE(text.contains(QStringLiteral("共计%1条记录").arg(rooms))) << "the grand total";
 
-    const QString book = out.filePath(QStringLiteral("分层.xlsx"));
-    ui.expectSaveFile(book).expectOfferToOpen(QStringLiteral("数据已输出至") + book,
-                                              OpenChoice::None);
-    click(*w, "ToolButton10");
-    ui.verify();
-    test::XlsxSheet sheet;
-    ASSERT_TRUE(sheet.read(book));
+    const test::XlsxSheet sheet = exported(*w, QStringLiteral("分层.xlsx"));
     int inGroups = 0;
     int hidden = 0;
     QStringList headers;
@@ -522,13 +528,7 @@ TEST_F(RunnerOutputTest, FilesAreWrittenBesideTheWindowAndEscStopsThem)
     }
 
     // Left alone, the workbook is written whole.
-    const QString book = out.filePath(QStringLiteral("长清单.xlsx"));
-    ui.expectSaveFile(book).expectOfferToOpen(QStringLiteral("数据已输出至") + book,
-                                              OpenChoice::None);
-    click(*w, "ToolButton10");
-    ui.verify();
-    test::XlsxSheet sheet;
-    ASSERT_TRUE(sheet.read(book));
+    const test::XlsxSheet sheet = exported(*w, QStringLiteral("长清单.xlsx"));
     EXPECT_EQ(sheet.text(QStringLiteral("B3")), QStringLiteral("x1"));
     EXPECT_EQ(sheet.text(QStringLiteral("B3002")), QStringLiteral("x3000"));
 }
