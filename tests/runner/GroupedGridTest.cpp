@@ -235,6 +235,10 @@ TEST_F(GroupedGridTest, GroupsFoldByClickKeysAndMenuAndStayFoldedThroughSortAndF
     w->resultSet().setFilter(QString());
     clickTitle(*w, 2);
     EXPECT_EQ(lines(*w).size(), 6);
+    // So does a new run.
+    w->RunQuery();
+    settle(*w);
+    EXPECT_EQ(lines(*w).size(), 6);
     expand->trigger();
     EXPECT_EQ(lines(*w), kAll);
 }
@@ -318,16 +322,21 @@ TEST_F(GroupedGridTest, TheCurrentRowFindCopyAndPicksStayOnRecords)
     EXPECT_EQ(grid->currentRow(), gridRowOfBill(*w, 4)) << "back to the last group";
 
     // A copy takes the chosen records, not the group rows between them.
+    clickRow(*w, rowOf(*w, QStringLiteral("6")));
     QItemSelectionModel *selection = table(*w)->selectionModel();
-    selection->clear();
-    for (const int row : {rowOf(*w, QStringLiteral("6")), rowOf(*w, QStringLiteral("2"))})
-        selection->select(shown(*w)->index(row, 0),
-                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(shown(*w)->index(rowOf(*w, QStringLiteral("2")), 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     selection->select(QItemSelection(shown(*w)->index(0, 0), shown(*w)->index(4, 2)),
                       QItemSelectionModel::Select);
     EXPECT_EQ(grid->selectionText(),
               QStringLiteral("楼\tid\t金额\n1号楼\t1\t100.00\n1号楼\t3\t30.00\n1号楼\t6\t10.00\n"
                              "2号楼\t2\t50.00\n"));
+
+    // The chosen records stay chosen through a sort and a filter.
+    clickTitle(*w, 2);
+    w->resultSet().setFilter(QStringLiteral("id <> 1"));
+    EXPECT_EQ(grid->selectionText(),
+              QStringLiteral("楼\tid\t金额\n1号楼\t6\t10.00\n1号楼\t3\t30.00\n2号楼\t2\t50.00\n"));
 }
 
 TEST_F(GroupedGridTest, KeysOnAGroupRowNeitherEditDeleteNorPick)
@@ -355,6 +364,37 @@ TEST_F(GroupedGridTest, KeysOnAGroupRowNeitherEditDeleteNorPick)
     keyOn(*list, rowOf(*list, QStringLiteral("3")), Qt::Key_Return);
     EXPECT_EQ(list->result(), QDialog::Accepted);
     EXPECT_EQ(list->ResultText(), QStringLiteral("3"));
+}
+
+// In a grouped multi-selection list a click in a record's tick cell ticks that record; the
+// header row's tick cell folds its group instead.
+TEST_F(GroupedGridTest, TicksInAGroupedListMarkTheirRecords)
+{
+    auto list = open(billsReport(2));
+    ASSERT_TRUE(list->isMultiSelection());
+    ASSERT_TRUE(list->gridModel()->column(0).checkColumn);
+    const QAbstractItemModel *m = shown(*list);
+    const auto rowOfBill = [&](const char *bill) {
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (kindOf(*list, r) == Kind::Row && m->index(r, 2).data().toString() == bill)
+                return r;
+        }
+        return -1;
+    };
+    const auto clickTick = [&](int row) {
+        QTest::mouseClick(table(*list)->viewport(), Qt::LeftButton, {},
+                          table(*list)->visualRect(m->index(row, 0)).center());
+    };
+    clickTick(rowOfBill("5"));
+    clickTick(rowOfBill("3"));
+    const int header = rowOfBill("2") - 1;
+    ASSERT_EQ(kindOf(*list, header), Kind::Header);
+    clickTick(header);
+    EXPECT_EQ(rowOfBill("2"), -1) << "folded";
+    EXPECT_EQ(m->index(rowOfBill("3"), 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    click(*list, "btnSel");
+    EXPECT_EQ(list->result(), QDialog::Accepted);
+    EXPECT_EQ(list->ResultText(), QStringLiteral("3,5"));
 }
 
 }  // namespace
