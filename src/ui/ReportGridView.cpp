@@ -51,7 +51,8 @@ struct ReportGridView::Private
     QPointer<ReportGridModel> model;
     ReportGroupedModel *grouped = nullptr;
     QList<QMetaObject::Connection> modelConnections;
-    QMetaObject::Connection currentConnection;
+    // The table's selection whose current row this view follows.
+    QPointer<QItemSelectionModel> followed;
     QAction *expandAll = nullptr;
     QAction *collapseAll = nullptr;
     ReportGridTable *table = nullptr;
@@ -236,13 +237,16 @@ void ReportGridView::Private::attachTable()
         }
         footer->update();
     }
-    disconnect(currentConnection);
-    if (table->selectionModel())
-        currentConnection =
-            connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, q, [this] {
+    if (followed != table->selectionModel()) {
+        if (followed)
+            disconnect(followed, nullptr, q, nullptr);
+        followed = table->selectionModel();
+        if (followed)
+            connect(followed, &QItemSelectionModel::currentRowChanged, q, [this] {
                 if (!applying)
                     currentMoved();
             });
+    }
     syncGroupActions();
 }
 
