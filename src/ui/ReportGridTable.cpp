@@ -4,6 +4,7 @@
 #include "ReportGridHeader.h"
 #include "ReportGridRowIndicator.h"
 #include "ReportGroupedModel.h"
+#include "services/report/ReportGridModel.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -162,8 +163,9 @@ void ReportGridTable::paintEvent(QPaintEvent *event)
 
 void ReportGridTable::paintSubtotalRunOn(QPainter &painter, int row)
 {
-    // A subtotal's count wider than its column runs on over the empty cells beside it, as the
-    // footer's does, instead of being cut off.
+    // A subtotal's count (or the "小计" mark) wider than its column runs on over the empty cells
+    // beside it, as the footer's count does, instead of being cut off.
+    const ReportGridModel *grid = static_cast<ReportGroupedModel *>(model())->gridModel();
     const QHeaderView *titles = horizontalHeader();
     QFont bold = font();
     bold.setBold(true);
@@ -173,7 +175,7 @@ void ReportGridTable::paintSubtotalRunOn(QPainter &painter, int row)
         const QModelIndex cell = model()->index(row, column);
         const QString text = cell.data().toString();
         if (titles->isSectionHidden(column) || text.isEmpty() ||
-            (cell.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight))
+            grid->column(column).footer == ReportColumn::Footer::Sum)
             continue;
         const int needed = metrics.horizontalAdvance(text) + 8;
         QRect rect = visualRect(cell);

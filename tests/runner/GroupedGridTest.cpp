@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
@@ -158,6 +159,16 @@ TEST_F(GroupedGridTest, TheStoredGroupFieldGroupsTheRowsWithSubtotalsAndTheTotal
     EXPECT_FALSE(shown(*w)->setData(shown(*w)->index(4, 2), 5));
     EXPECT_EQ(shown(*w)->index(4, 2).data(Qt::TextAlignmentRole),
               w->gridModel()->index(0, 2).data(Qt::TextAlignmentRole));
+
+    // A count cut by a narrow column runs on over the empty cell beside it.
+    table(*w)->horizontalHeader()->resizeSection(0, 40);
+    const QRect beside = table(*w)->visualRect(shown(*w)->index(4, 1)).adjusted(2, 2, -2, -2);
+    const QImage besideCount = table(*w)->viewport()->grab(beside).toImage();
+    int ink = 0;
+    for (int y = 0; y < besideCount.height(); ++y)
+        for (int x = 0; x < besideCount.width(); ++x)
+            ink += qGray(besideCount.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 10);
 
     // Sorting sorts within the groups; sorting the grouped column orders the groups.
     clickTitle(*w, 2);
