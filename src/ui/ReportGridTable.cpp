@@ -99,7 +99,9 @@ bool ReportGridTable::foldKey(const QKeyEvent *event)
 {
     auto *grouped = qobject_cast<ReportGroupedModel *>(model());
     const int group = grouped ? headerGroup(currentIndex()) : -1;
-    if (group < 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    // "+" takes Shift on most keyboards.
+    if (group < 0 ||
+        (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier)
         return false;
     const bool folded = grouped->grouping()->isFolded(group);
     switch (event->key()) {

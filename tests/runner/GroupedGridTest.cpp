@@ -216,13 +216,23 @@ TEST_F(GroupedGridTest, GroupsFoldByClickKeysAndMenuAndStayFoldedThroughSortAndF
     struct KeyCase
     {
         Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
         bool folded;
     };
-    for (const KeyCase &k : {KeyCase{Qt::Key_Space, true}, KeyCase{Qt::Key_Space, false},
-                             KeyCase{Qt::Key_Minus, true}, KeyCase{Qt::Key_Minus, true},
-                             KeyCase{Qt::Key_Plus, false}, KeyCase{Qt::Key_Return, true}}) {
+    const KeyCase keys[] = {
+        {Qt::Key_Space, {}, true},
+        {Qt::Key_Space, {}, false},
+        {Qt::Key_Minus, Qt::KeypadModifier, true},
+        {Qt::Key_Minus, {}, true},
+        {Qt::Key_Plus, Qt::ShiftModifier, false},
+        {Qt::Key_Minus, Qt::ControlModifier, false},
+        {Qt::Key_Return, {}, true},
+    };
+    for (const KeyCase &k : keys) {
         SCOPED_TRACE(k.key);
-        keyOn(*w, rowOf(*w, QStringLiteral("楼：2号楼（2条）")), k.key);
+        table(*w)->setCurrentIndex(
+            shown(*w)->index(rowOf(*w, QStringLiteral("楼：2号楼（2条）")), 0));
+        QTest::keyClick(table(*w), k.key, k.modifiers);
         EXPECT_EQ(lines(*w), k.folded ? secondFolded : kAll);
     }
     // The cursor stays on the header it folded.
