@@ -6,12 +6,14 @@
 #include "ui/ReportGroupedModel.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -416,6 +418,37 @@ TEST_F(GroupedGridTest, TicksInAGroupedListMarkTheirRecords)
     click(*list, "btnSel");
     EXPECT_EQ(list->result(), QDialog::Accepted);
     EXPECT_EQ(list->ResultText(), QStringLiteral("3,5"));
+}
+
+// Qt's model checker watches the grouped rows through every kind of change a window makes.
+TEST_F(GroupedGridTest, TheGroupedRowsKeepTheItemModelRulesThroughEveryChange)
+{
+    static QStringList complaints;
+    complaints.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.contains(QStringLiteral("FAIL")))
+                complaints << text;
+        });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    auto w = open(billsReport());
+    QAbstractItemModelTester checker(shown(*w),
+                                     QAbstractItemModelTester::FailureReportingMode::Warning);
+    ReportGrouping *groups = w->grid()->grouping();
+    clickTitle(*w, 2);
+    groups->setFolded(1, true);
+    w->resultSet().setFilter(QStringLiteral("id <> 3"));
+    groups->setAllFolded(true);
+    w->resultSet().setFilter(QString());
+    table(*w)->horizontalHeader()->moveSection(2, 0);
+    groups->setAllFolded(false);
+    groups->setGroupField(QStringLiteral("id"));
+    w->RunQuery();
+    settle(*w);
+    w->resultSet().setPosition(2);
+    w->resultSet().deleteRow();
+    groups->setGroupField(QString());
+    EXPECT_TRUE(complaints.isEmpty()) << complaints.join('\n').toStdString();
 }
 
 }  // namespace
