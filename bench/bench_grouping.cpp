@@ -1,8 +1,11 @@
 // Grouping 1,000,000 rows (or the count given as the first argument) of a grid by a text column
-// of 2,000 distinct names, with the subtotals of every group, against sorting the same column.
+// of 2,000 distinct names, with the subtotals of every group, against sorting the same column;
+// then the grouped grid's rows (headers, rows, subtotals) through grouping, folding everything
+// and unfolding it, against the same done by the grouping alone.
 #include "services/db/Recordset.h"
 #include "services/report/ReportGridModel.h"
 #include "services/report/ReportGrouping.h"
+#include "ui/ReportGroupedModel.h"
 
 #include "BenchSupport.h"
 
@@ -65,5 +68,18 @@ int main(int argc, char **argv)
     std::printf("%s rows in %d groups: grouping with subtotals %.1f ms, sort %.1f ms\n",
                 bench::rowsLabel(rows).c_str(), groups, ratio.a * 1e3, ratio.b * 1e3);
     std::printf("group / sort of the same column = %.2f  (target about 1)\n", ratio.ratio);
+
+    ReportGroupedModel shown(&model);
+    const auto groupFoldUnfold = [](ReportGrouping &g) {
+        g.setGroupField(QStringLiteral("name"));
+        g.setAllFolded(true);
+        g.setAllFolded(false);
+        g.setGroupField(QString());
+    };
+    const bench::Paired view = bench::paired(
+        5, [&] { groupFoldUnfold(*shown.grouping()); }, [&] { groupFoldUnfold(grouping); }, true);
+    std::printf("group, fold all, unfold all: grid rows %.1f ms, grouping alone %.1f ms\n",
+                view.a * 1e3, view.b * 1e3);
+    std::printf("grouped grid rows / grouping alone = %.2f  (target under 2)\n", view.ratio);
     return 0;
 }

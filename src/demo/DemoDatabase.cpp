@@ -84,6 +84,8 @@ struct Report
     /// A base-data report's detail report, whose columns the record editor's detail grid shows;
     /// a selection list's base-data report for adding records.
     const char *detailReport = "无";
+    /// The column the report window groups the rows by.
+    const char *groupField = "";
 };
 
 // Statements in the SQL Server dialect, as the wizard stores them; the runner converts them for
@@ -147,7 +149,11 @@ std::vector<Report> demoReports()
           {"楼层", "楼层", "0层", 50},
           {"房价", "房价", "0.00元", 80},
           {"入住次数", "次数", "0", 70, true},
-          {"房费合计", "房费合计", "#,##0.00;-#,##0.00;-", 100, true}}},
+          {"房费合计", "房费合计", "#,##0.00;-#,##0.00;-", 100, true}},
+         {},
+         false,
+         "无",
+         "楼层"},
         {"前台报表",
          "104",
          "客人选择",
@@ -533,9 +539,9 @@ private:
                                            u(r.category) + QStringLiteral("'"));
             exec(
                 "insert into ReportList(title, lb, sSql, groupfield, CsList, Type, AddReportName, "
-                "MXReportName, BH, fav) values(?, ?, ?, '', ?, ?, ?, ?, ?, ?)",
-                {u(r.title), lb->asInteger(QStringLiteral("id")), u(r.sql), u(r.flags), r.type,
-                 r.type == 2 ? u(r.detailReport) : QString(),
+                "MXReportName, BH, fav) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {u(r.title), lb->asInteger(QStringLiteral("id")), u(r.sql), u(r.groupField),
+                 u(r.flags), r.type, r.type == 2 ? u(r.detailReport) : QString(),
                  r.type == 1   ? u(r.detailReport)
                  : r.type == 3 ? u(r.title) + QStringLiteral(".html")
                                : QString(),

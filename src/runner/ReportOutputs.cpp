@@ -10,6 +10,7 @@
 #include "services/report/ExportFileName.h"
 #include "services/report/ReportExcelExport.h"
 #include "services/report/ReportGridModel.h"
+#include "ui/ReportGridView.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +29,9 @@ constexpr int kExcelStep = 200;
 // A printout being painted a page at a time: on a printer, or into a PDF beside its final name.
 struct ReportOutputs::Paper
 {
-    explicit Paper(const ReportGridModel &model, GridPrintLayout::Texts texts)
-        : layout(model, std::move(texts))
+    Paper(const ReportGridModel &model, GridPrintLayout::Texts texts,
+          const ReportGrouping *grouping)
+        : layout(model, std::move(texts), grouping)
     {}
 
     GridPrintLayout layout;
@@ -91,7 +93,8 @@ void ReportOutputs::printGrid(bool preview)
     UiPlatform::PrintJob job;
     job.title = m_window.windowTitle();
     if (preview) {
-        auto layout = std::make_shared<GridPrintLayout>(*m_window.gridModel(), printTexts());
+        auto layout = std::make_shared<GridPrintLayout>(*m_window.gridModel(), printTexts(),
+                                                        m_window.grid()->grouping());
         job.landscape = layout->landscape();
         job.paint = [layout](QPrinter &printer) { layout->paint(printer); };
         job.pages = layout;
@@ -100,7 +103,8 @@ void ReportOutputs::printGrid(bool preview)
         UiPlatform::instance().preview(&m_window, job);
         return;
     }
-    auto paper = std::make_unique<Paper>(*m_window.gridModel(), printTexts());
+    auto paper =
+        std::make_unique<Paper>(*m_window.gridModel(), printTexts(), m_window.grid()->grouping());
     job.landscape = paper->layout.landscape();
     paper->printer = UiPlatform::instance().openPrinter(&m_window, job);
     if (!paper->printer)
@@ -227,7 +231,8 @@ void ReportOutputs::exportToPdf()
     if (fileName.isEmpty())
         return;
     m_fileName = fileName;
-    auto paper = std::make_unique<Paper>(*m_window.gridModel(), printTexts());
+    auto paper =
+        std::make_unique<Paper>(*m_window.gridModel(), printTexts(), m_window.grid()->grouping());
     // Written beside the target first, so a failure or a cancel leaves an older file as it was.
     paper->part = fileName + QStringLiteral(".part");
     paper->printer = UiPlatform::PrinterHandle(new QPrinter(QPrinter::HighResolution),
@@ -319,7 +324,8 @@ void ReportOutputs::exportToExcel()
     m_excel = std::make_unique<ReportExcelExport>(
         *m_window.gridModel(),
         ReportExcelExport::Heading{session().SysInfo.OfficeName, m_window.windowTitle(),
-                                   m_window.conditionText()});
+                                   m_window.conditionText()},
+        m_window.grid()->grouping());
     const QString error = m_excel->begin(fileName);
     if (!error.isEmpty()) {
         m_excel.reset();

@@ -14,6 +14,7 @@
 #include "services/db/DbError.h"
 #include "services/db/Transaction.h"
 #include "services/report/ReportGridModel.h"
+#include "services/report/ReportGrouping.h"
 #include "services/report/ReportRun.h"
 #include "services/report/ReportStore.h"
 #include "ui/ButtonEdit.h"
@@ -444,7 +445,7 @@ bool TfrmReportShow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_grid->table() && event->type() == QEvent::KeyPress &&
         m_def.type() == ReportType::InformationSelection) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_grid->onGroupLine()) {
             btnSelClick();
             return true;
         }
@@ -645,6 +646,7 @@ void TfrmReportShow::LoadReport()
     }
 
     m_model->setColumns(m_run->buildColumns(), m_def.twoLevelTitles());
+    m_grid->grouping()->setGroupField(m_def.groupField);
 }
 
 void TfrmReportShow::LoadCategoryTree()
@@ -889,7 +891,7 @@ void TfrmReportShow::btnAddClick()
 
 void TfrmReportShow::btnEditClick()
 {
-    if (!m_result->isOpen() || m_result->isEmpty())
+    if (!m_result->isOpen() || m_result->isEmpty() || m_grid->onGroupLine())
         return;
     if (!m_pnlLeft->isHidden() && !m_trvLB->currentItem()) {
         MsgInfo(this, QStringLiteral("请先选中类别"));
@@ -914,7 +916,7 @@ void TfrmReportShow::openRecordEditor(bool addMode)
 
 void TfrmReportShow::btnDelClick()
 {
-    if (!m_result->isOpen() || m_result->isEmpty())
+    if (!m_result->isOpen() || m_result->isEmpty() || m_grid->onGroupLine())
         return;
     const int row = m_grid->currentRow();
     // The question names the record by what its first shown column says.

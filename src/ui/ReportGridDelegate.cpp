@@ -1,8 +1,19 @@
 #include "ReportGridDelegate.h"
 
+#include "ReportGroupedModel.h"
+
 #include <QMouseEvent>
 
 namespace tavi {
+
+void ReportGridDelegate::initStyleOption(QStyleOptionViewItem *option,
+                                         const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant kind = index.data(ReportGroupedModel::LineKindRole);
+    if (kind.isValid() && kind.toInt() != int(ReportGrouping::Line::Kind::Row))
+        option->font.setBold(true);
+}
 
 bool ReportGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                      const QStyleOptionViewItem &option, const QModelIndex &index)

@@ -4,7 +4,8 @@
 
 namespace tavi {
 
-/// Cell painting of the result grid; a click anywhere in a tick cell toggles the tick.
+/// Cell painting of the result grid, group rows in bold; a click anywhere in a tick cell toggles
+/// the tick.
 class ReportGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -13,6 +14,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
 protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 };

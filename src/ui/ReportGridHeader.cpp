@@ -1,5 +1,6 @@
 #include "ReportGridHeader.h"
 
+#include "ReportGroupedModel.h"
 #include "services/report/ReportGridModel.h"
 
 #include <QMouseEvent>
@@ -26,6 +27,8 @@ ReportGridHeader::ReportGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal
 
 ReportGridModel *ReportGridHeader::gridModel() const
 {
+    if (const auto *grouped = qobject_cast<ReportGroupedModel *>(model()))
+        return grouped->gridModel();
     return qobject_cast<ReportGridModel *>(model());
 }
 

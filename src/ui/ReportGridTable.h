@@ -2,13 +2,17 @@
 
 #include <QTableView>
 
+class QPainter;
+
 namespace tavi {
 
 class ReportGridHeader;
 class ReportGridRowIndicator;
 
 /// The table part of the result grid: whole rows selected, read-only cells, Enter moving to
-/// the next cell, Ctrl+F asking for the find dialog and Ctrl+C for a copy.
+/// the next cell, Ctrl+F asking for the find dialog and Ctrl+C for a copy. Over a grouped model
+/// a group's header row is one band across the row that folds and unfolds the group on a
+/// click, Space or Enter, + and -.
 class ReportGridTable : public QTableView
 {
     Q_OBJECT
@@ -31,10 +35,18 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void updateGeometries() override;
 
 private:
     void moveToNextCell();
+    /// Folds or unfolds the group of the current header row on a key; false for other keys and
+    /// rows.
+    bool foldKey(const QKeyEvent *event);
+    void paintGroupHeader(QPainter &painter, int row);
+    void paintSubtotalRunOn(QPainter &painter, int row);
 
     ReportGridHeader *m_titles;
     ReportGridRowIndicator *m_indicator;

@@ -4,6 +4,7 @@
 #include "ReportGridFooter.h"
 #include "ReportGridHeader.h"
 #include "ReportGridTable.h"
+#include "ReportGroupedModel.h"
 #include "services/Messages.h"
 #include "services/db/Recordset.h"
 #include "services/report/ReportGridModel.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -26,6 +28,15 @@ struct ReportGridView::Private
     explicit Private(ReportGridView *view) : q(view) {}
 
     void connectModel();
+    void attachTable();
+    void syncGroupActions();
+    bool showsGroups() const { return grouped && table->model() == grouped; }
+    // A row of the table as a model row; -1 for a group's header or subtotal row.
+    int gridRow(const QModelIndex &shown) const;
+    QModelIndex gridIndex(const QModelIndex &shown) const;
+    // The table's cell of a model cell; in a folded group its header's, or with `unfold` the
+    // cell itself after unfolding the group.
+    QModelIndex shownIndex(int row, int column, bool unfold) const;
     void applyWidths();
     void restoreColumnOrder();
     void syncSortMarker();
@@ -38,7 +49,12 @@ struct ReportGridView::Private
     ReportGridView *q;
     QFrame *frame = nullptr;
     QPointer<ReportGridModel> model;
+    ReportGroupedModel *grouped = nullptr;
     QList<QMetaObject::Connection> modelConnections;
+    // The table's selection whose current row this view follows.
+    QPointer<QItemSelectionModel> followed;
+    QAction *expandAll = nullptr;
+    QAction *collapseAll = nullptr;
     ReportGridTable *table = nullptr;
     ReportGridFooter *footer = nullptr;
     QScrollBar *scrollBar = nullptr;
@@ -111,8 +127,9 @@ ReportGridView::ReportGridView(QWidget *parent)
     connect(d->scrollBar, &QScrollBar::valueChanged, hidden, &QScrollBar::setValue);
 
     connect(d->table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            Q_EMIT rowDoubleClicked(index.row());
+        const int row = d->gridRow(index);
+        if (row >= 0)
+            Q_EMIT rowDoubleClicked(row);
     });
     connect(d->table, &ReportGridTable::findRequested, this, &ReportGridView::showFindDialog);
     connect(d->table, &ReportGridTable::copyRequested, this, &ReportGridView::copySelection);
@@ -122,7 +139,27 @@ ReportGridView::ReportGridView(QWidget *parent)
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, &ReportGridView::copySelection);
     d->table->addAction(copy);
+    d->expandAll = new QAction(QStringLiteral("全部展开"), this);
+    d->expandAll->setObjectName(QStringLiteral("actExpandAll"));
+    connect(d->expandAll, &QAction::triggered, this, [this] {
+        if (d->grouped)
+            d->grouped->grouping()->setAllFolded(false);
+    });
+    d->collapseAll = new QAction(QStringLiteral("全部折叠"), this);
+    d->collapseAll->setObjectName(QStringLiteral("actCollapseAll"));
+    connect(d->collapseAll, &QAction::triggered, this, [this] {
+        if (d->grouped)
+            d->grouped->grouping()->setAllFolded(true);
+    });
+    d->table->addAction(d->expandAll);
+    d->table->addAction(d->collapseAll);
+    d->syncGroupActions();
     d->table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    titles->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(titles, &QHeaderView::customContextMenuRequested, this,
+            [this, titles](const QPoint &at) {
+                titleMenu(titles->logicalIndexAt(at))->popup(titles->viewport()->mapToGlobal(at));
+            });
 }
 
 ReportGridView::~ReportGridView()
@@ -142,7 +179,10 @@ void ReportGridView::setModel(ReportGridModel *model)
     d->modelConnections.clear();
     d->model = model;
     d->table->setModel(model);
+    delete d->grouped;
+    d->grouped = model ? new ReportGroupedModel(model, this) : nullptr;
     d->footer->setModel(model);
+    d->attachTable();
     d->connectModel();
     d->table->updateGeometry();
     d->applyWidths();
@@ -174,10 +214,75 @@ void ReportGridView::Private::connectModel()
         if (row != q->currentRow())
             q->setCurrentRow(row);
     });
-    c << connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, q, [this] {
-        if (!applying)
-            currentMoved();
-    });
+    // The table shows the groups once the grouped rows are in place, and the plain rows again
+    // when nothing is grouped.
+    c << connect(grouped, &QAbstractItemModel::modelReset, q, [this] { attachTable(); });
+    c << connect(grouped, &QAbstractItemModel::layoutChanged, q, [this] { attachTable(); });
+}
+
+void ReportGridView::Private::attachTable()
+{
+    QAbstractItemModel *wanted = grouped && grouped->grouping()->isGrouped()
+                                     ? static_cast<QAbstractItemModel *>(grouped)
+                                     : static_cast<QAbstractItemModel *>(model.data());
+    if (table->model() != wanted) {
+        const QModelIndex current = gridIndex(table->currentIndex());
+        {
+            QScopedValueRollback guard(applying, true);
+            table->setModel(wanted);
+            applyWidths();
+            syncSortMarker();
+            if (current.isValid())
+                q->setCurrentRow(current.row());
+        }
+        footer->update();
+    }
+    if (followed != table->selectionModel()) {
+        if (followed)
+            disconnect(followed, nullptr, q, nullptr);
+        followed = table->selectionModel();
+        if (followed)
+            connect(followed, &QItemSelectionModel::currentRowChanged, q, [this] {
+                if (!applying)
+                    currentMoved();
+            });
+    }
+    syncGroupActions();
+}
+
+void ReportGridView::Private::syncGroupActions()
+{
+    const bool shown = showsGroups();
+    expandAll->setVisible(shown);
+    collapseAll->setVisible(shown);
+}
+
+int ReportGridView::Private::gridRow(const QModelIndex &shown) const
+{
+    if (!shown.isValid())
+        return -1;
+    return showsGroups() ? grouped->gridRow(shown.row()) : shown.row();
+}
+
+QModelIndex ReportGridView::Private::gridIndex(const QModelIndex &shown) const
+{
+    const int row = gridRow(shown);
+    return row >= 0 && model ? model->index(row, shown.column()) : QModelIndex();
+}
+
+QModelIndex ReportGridView::Private::shownIndex(int row, int column, bool unfold) const
+{
+    if (!showsGroups())
+        return model->index(row, column);
+    const int group = grouped->grouping()->groupOfRow(row);
+    int shown = grouped->rowOfGridRow(row);
+    if (shown < 0 && unfold) {
+        grouped->grouping()->setFolded(group, false);
+        shown = grouped->rowOfGridRow(row);
+    }
+    if (shown < 0)
+        shown = grouped->headerRow(group);
+    return shown >= 0 ? grouped->index(shown, column) : QModelIndex();
 }
 
 void ReportGridView::Private::applyWidths()
@@ -296,10 +401,56 @@ ReportGridFooter *ReportGridView::footer() const
     return d->footer;
 }
 
-int ReportGridView::currentRow() const
+ReportGrouping *ReportGridView::grouping() const
+{
+    return d->grouped ? d->grouped->grouping() : nullptr;
+}
+
+QMenu *ReportGridView::titleMenu(int column)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("titleMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    ReportGrouping *groups = grouping();
+    QString field;
+    if (d->model && column >= 0 && column < d->model->columnCount() &&
+        !d->model->column(column).checkColumn &&
+        d->model->recordset()->fieldIndex(d->model->column(column).field) >= 0)
+        field = d->model->column(column).field;
+    QAction *groupBy = menu->addAction(QStringLiteral("按此列分组"));
+    groupBy->setObjectName(QStringLiteral("actGroupBy"));
+    groupBy->setEnabled(groups && !field.isEmpty() &&
+                        field.compare(groups->groupField(), Qt::CaseInsensitive) != 0);
+    connect(groupBy, &QAction::triggered, this, [groups, field] { groups->setGroupField(field); });
+    QAction *ungroup = menu->addAction(QStringLiteral("取消分组"));
+    ungroup->setObjectName(QStringLiteral("actUngroup"));
+    ungroup->setEnabled(groups && !groups->groupField().isEmpty());
+    connect(ungroup, &QAction::triggered, this, [groups] { groups->setGroupField(QString()); });
+    menu->addSeparator();
+    menu->addAction(d->expandAll);
+    menu->addAction(d->collapseAll);
+    return menu;
+}
+
+QAction *ReportGridView::expandAllAction() const
+{
+    return d->expandAll;
+}
+
+QAction *ReportGridView::collapseAllAction() const
+{
+    return d->collapseAll;
+}
+
+bool ReportGridView::onGroupLine() const
 {
     const QModelIndex current = d->table->currentIndex();
-    return current.isValid() ? current.row() : -1;
+    return current.isValid() && d->gridRow(current) < 0;
+}
+
+int ReportGridView::currentRow() const
+{
+    return d->gridRow(d->table->currentIndex());
 }
 
 void ReportGridView::setCurrentRow(int row)
@@ -313,7 +464,7 @@ void ReportGridView::setCurrentRow(int row)
     }
     const QModelIndex current = d->table->currentIndex();
     const int column = current.isValid() ? current.column() : 0;
-    const QModelIndex target = d->model->index(row, column);
+    const QModelIndex target = d->shownIndex(row, column, false);
     selection->setCurrentIndex(target,
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     d->table->scrollTo(target);
@@ -340,19 +491,27 @@ bool ReportGridView::findNext(const QString &text, bool upwards)
 {
     if (!d->model || text.isEmpty())
         return false;
-    const QModelIndex current = d->table->currentIndex();
+    const QModelIndex current = d->gridIndex(d->table->currentIndex());
+    // Grouped rows are searched in the order they are shown, folded ones too.
+    const std::vector<int> order =
+        d->showsGroups() ? d->grouped->gridRowOrder() : std::vector<int>();
+    const std::vector<int> *searched = order.empty() ? nullptr : &order;
     QModelIndex after = current;
     if (!current.isValid() || current != d->lastFound || text != d->lastSearch) {
         // A new search looks at the current cell first: it goes on from the cell beside it.
         const qint64 columns = d->model->columnCount();
         const qint64 cells = d->model->rowCount() * columns;
-        const qint64 cell = current.isValid() ? current.row() * columns + current.column() : 0;
+        qint64 place = current.isValid() ? current.row() : 0;
+        if (searched && current.isValid())
+            place = std::find(order.begin(), order.end(), current.row()) - order.begin();
+        const qint64 cell = current.isValid() ? place * columns + current.column() : 0;
         const qint64 beside = upwards ? cell + 1 : cell - 1;
+        const auto rowAt = [&](qint64 at) { return searched ? order[size_t(at)] : int(at); };
         after = beside >= 0 && beside < cells
-                    ? d->model->index(int(beside / columns), int(beside % columns))
+                    ? d->model->index(rowAt(beside / columns), int(beside % columns))
                     : QModelIndex();
     }
-    const QModelIndex found = d->model->findNext(text, after, upwards);
+    const QModelIndex found = d->model->findNext(text, after, upwards, searched);
     if (!found.isValid()) {
         QWidget *owner = d->find && d->find->isVisible() ? static_cast<QWidget *>(d->find) : this;
         MsgInfo(owner, QStringLiteral("找不到“%1”").arg(text));
@@ -360,8 +519,9 @@ bool ReportGridView::findNext(const QString &text, bool upwards)
     }
     d->lastFound = found;
     d->lastSearch = text;
-    d->table->setCurrentIndex(found);
-    d->table->scrollTo(found);
+    const QModelIndex shown = d->shownIndex(found.row(), found.column(), true);
+    d->table->setCurrentIndex(shown);
+    d->table->scrollTo(shown);
     return true;
 }
 
@@ -393,14 +553,20 @@ QString ReportGridView::selectionText() const
 {
     if (!d->model)
         return QString();
-    QList<int> rows;
+    QList<int> shown;
     for (const QModelIndex &index : d->table->selectionModel()->selectedRows())
-        rows << index.row();
+        shown << index.row();
+    std::sort(shown.begin(), shown.end());
+    QList<int> rows;
+    for (const int row : shown) {
+        const int gridRow = d->gridRow(d->table->model()->index(row, 0));
+        if (gridRow >= 0)
+            rows << gridRow;
+    }
     if (rows.isEmpty() && currentRow() >= 0)
         rows << currentRow();
     if (rows.isEmpty())
         return QString();
-    std::sort(rows.begin(), rows.end());
     const ReportTextExport text(*d->model);
     QString out = pastedLine(text.header());
     for (int row : rows)

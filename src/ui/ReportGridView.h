@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <memory>
 
+class QAction;
+class QMenu;
 class QTableView;
 
 namespace tavi {
@@ -10,11 +12,13 @@ namespace tavi {
 class ReportFindDialog;
 class ReportGridFooter;
 class ReportGridModel;
+class ReportGrouping;
 
 /// The result grid `dbGrid`: a table over the report's grid model with title buttons that sort,
 /// two-level headers, a footer row that stays visible, the tick column of selection lists and
-/// a find dialog (Ctrl+F) and copying rows for a spreadsheet (Ctrl+C, or "复制" in the
-/// context menu).
+/// a find dialog (Ctrl+F), copying rows for a spreadsheet (Ctrl+C, or "复制" in the context
+/// menu) and the rows in groups with subtotals, folding and unfolding. Rows, the current row
+/// and the signals are the model's rows whether grouped or not.
 class ReportGridView : public QWidget
 {
     Q_OBJECT
@@ -32,8 +36,22 @@ public:
     /// The footer row under the rows.
     ReportGridFooter *footer() const;
 
-    /// Visible row of the current cell; -1 when none. It is the result set's current record.
+    /// How this grid groups its rows; the stored definition is not changed by it.
+    ReportGrouping *grouping() const;
+    /// A column title's context menu ("按此列分组", "取消分组", "全部展开", "全部折叠"), deleted
+    /// when closed.
+    QMenu *titleMenu(int column);
+    /// "全部展开" and "全部折叠", in the title and row context menus while rows are grouped.
+    QAction *expandAllAction() const;
+    QAction *collapseAllAction() const;
+    /// True while the cursor is on a group's header or subtotal row, not on a record.
+    bool onGroupLine() const;
+
+    /// Model row of the current cell; -1 when none or on a group's header or subtotal row. It is
+    /// the result set's current record.
     int currentRow() const;
+    /// Makes a model row current; in a folded group the cursor goes to the group's header and
+    /// the current row is none.
     void setCurrentRow(int row);
 
     /// Shows the find dialog (Ctrl+F), not modally.

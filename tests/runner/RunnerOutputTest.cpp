@@ -1,6 +1,7 @@
 #include "DemoRunner.h"
 #include "services/report/ExportFileName.h"
 #include "services/report/ReportGridModel.h"
+#include "services/report/ReportGrouping.h"
 #include "support/XlsxSheet.h"
 
 #include "runner/TemplateDesignFrm.h"
@@ -130,6 +131,18 @@ protected:
         press(w, Qt::Key_F9);
         ui.verify();
         return p;
+    }
+    // The workbook 导出Excel writes into a file of that name, read back.
+    test::XlsxSheet exported(TfrmReportShow &w, const QString &name)
+    {
+        const QString book = out.filePath(name);
+        ui.expectSaveFile(book).expectOfferToOpen(QStringLiteral("数据已输出至") + book,
+                                                  OpenChoice::None);
+        click(w, "ToolButton10");
+        ui.verify();
+        test::XlsxSheet sheet;
+        EXPECT_TRUE(sheet.read(book)) << book.toStdString();
+        return sheet;
     }
     // A report over a table of `rows` rows with columns of the given widths.
     int widthReport(const QString &title, const QList<int> &widths, int rows,
@@ -388,6 +401,87 @@ TEST_F(RunnerOutputTest, ThePdfButtonWritesThePrintout)
     EXPECT_EQ(kept.readAll(), before);
 }
 
+// The demo groups its rooms by floor: the window's PDF and workbook show the groups as the grid
+// does, a folded floor as its header and subtotal only, and the workbook as an outline.
+TEST_F(RunnerOutputTest, AGroupedWindowPrintsAndExportsItsGroupsAsShown)
+{
+    auto w = open(QStringLiteral("房间收入统计"));
+    ReportGrouping *groups = w->grid()->grouping();
+    ASSERT_TRUE(groups->isGrouped());
+    ASSERT_EQ(groups->groupCount(), 3);
+    const int rooms = w->gridModel()->rowCount();
+    const int second = scalar(QStringLiteral("select count(*) from 房间信息 where 楼层=2")).toInt();
+    const QString folded = QStringLiteral("楼层：2层（%1条）").arg(second);
+    ASSERT_EQ(groups->headerText(1), folded);
+    groups->setFolded(1, true);
+    const auto room = [this](int floor) {
+        return QRegularExpression(
+            QStringLiteral("(^|\\s)%1\\s")
+                .arg(scalar(
+                    QStringLiteral("select min(房号) from 房间信息 where 楼层=%1").arg(floor))),
+            QRegularExpression::MultilineOption);
+    };
+
+    const QString pdf = out.filePath(QStringLiteral("分层.pdf"));
+    ui.expectSaveFile(pdf).expectMessage(QStringLiteral("数据已输出至") + pdf);
+    click(*w, "ToolButton11");
+    ui.verify();
+    const QString text =
+        tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("楼层：1层（"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(folded));
+    EXPECT_TRUE(text.contains(room(1)));
+    EXPECT_FALSE(text.contains(room(2))) << "a folded floor prints no rooms";
+    EXPECT_TRUE(text.contains(QStringLiteral("共计%1条记录").arg(second))) << "its subtotal";
+    EXPECT_TRUE(text.contains(QStringLiteral("共计%1条记录").arg(rooms))) << "the grand total";
+
+    const test::XlsxSheet sheet = exported(*w, QStringLiteral("分层.xlsx"));
+    int inGroups = 0;
+    int hidden = 0;
+    QStringList headers;
+    for (int row = 1; row <= sheet.lastRow(); ++row) {
+        const test::XlsxSheet::Row r = sheet.rows.value(row);
+        inGroups += r.level == 1;
+        hidden += r.hidden;
+        const QString a = sheet.text(QStringLiteral("A%1").arg(row));
+        if (a.startsWith(QStringLiteral("楼层：")))
+            headers << a;
+        if (a == folded) {
+            EXPECT_TRUE(sheet.rows.value(row + second + 1).collapsed) << "its subtotal row";
+        }
+    }
+    EXPECT_EQ(inGroups, rooms);
+    EXPECT_EQ(hidden, second);
+    EXPECT_EQ(headers.size(), 3);
+    EXPECT_EQ(headers.value(1), folded);
+}
+
+// A group's header never ends a page: with the first group one row short of filling the first
+// page, the second group's header would fall on its last line and goes over with its rows.
+TEST_F(RunnerOutputTest, AGroupHeaderGoesOverToThePageItsRowsStartOn)
+{
+    auto w = open(widthReport(QStringLiteral("分组分页"), {200, 200, 265}, 120));
+    const Printout plain = previewOf(*w, QStringLiteral("plain.pdf"));
+    const int perPage = int(plain.page(1).count(QRegularExpression(QStringLiteral("甲\\d+\\s"))));
+    ASSERT_GT(perPage, 5);
+
+    data.adoConn.execute(QStringLiteral("update 宽表 set b = case when id <= ? then '甲组' else "
+                                        "'乙组' end"),
+                         {perPage - 3});
+    w->RunQuery();
+    settle(*w);
+    w->grid()->grouping()->setGroupField(QStringLiteral("b"));
+    ASSERT_EQ(w->grid()->grouping()->groupCount(), 2);
+    const Printout grouped = previewOf(*w, QStringLiteral("grouped.pdf"));
+    const QString first = grouped.page(1);
+    EXPECT_EQ(first.count(QRegularExpression(QStringLiteral("甲\\d+\\s"))), perPage - 3);
+    EXPECT_TRUE(first.contains(QStringLiteral("列2：甲组（%1条）").arg(perPage - 3)));
+    EXPECT_FALSE(first.contains(QStringLiteral("乙组"))) << first.toStdString();
+    const QString second = grouped.page(2);
+    EXPECT_TRUE(second.contains(QStringLiteral("列2：乙组（%1条）").arg(123 - perPage)));
+    EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("甲%1\\s").arg(perPage - 2))));
+}
+
 // A PDF or a workbook is written between the window's events: the click returns at once, the
 // grid and the outputs wait meanwhile, Esc stops the writing without closing the window, and a
 // stopped file leaves nothing behind, not even an older file's replacement.
@@ -434,13 +528,7 @@ TEST_F(RunnerOutputTest, FilesAreWrittenBesideTheWindowAndEscStopsThem)
     }
 
     // Left alone, the workbook is written whole.
-    const QString book = out.filePath(QStringLiteral("长清单.xlsx"));
-    ui.expectSaveFile(book).expectOfferToOpen(QStringLiteral("数据已输出至") + book,
-                                              OpenChoice::None);
-    click(*w, "ToolButton10");
-    ui.verify();
-    test::XlsxSheet sheet;
-    ASSERT_TRUE(sheet.read(book));
+    const test::XlsxSheet sheet = exported(*w, QStringLiteral("长清单.xlsx"));
     EXPECT_EQ(sheet.text(QStringLiteral("B3")), QStringLiteral("x1"));
     EXPECT_EQ(sheet.text(QStringLiteral("B3002")), QStringLiteral("x3000"));
 }

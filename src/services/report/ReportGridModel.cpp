@@ -326,20 +326,24 @@ QString ReportGridModel::footerText(int column) const
     return *cached;
 }
 
-QModelIndex ReportGridModel::findNext(const QString &text, const QModelIndex &after,
-                                      bool upwards) const
+QModelIndex ReportGridModel::findNext(const QString &text, const QModelIndex &after, bool upwards,
+                                      const std::vector<int> *order) const
 {
     const qint64 columns = columnCount();
-    const qint64 cells = qint64(rowCount()) * columns;
+    const qint64 rows = order ? qint64(order->size()) : rowCount();
+    const qint64 cells = rows * columns;
     if (text.isEmpty() || cells == 0)
         return QModelIndex();
+    qint64 place = after.isValid() ? after.row() : 0;
+    if (order && after.isValid())
+        place = std::find(order->begin(), order->end(), after.row()) - order->begin();
     const qint64 step = upwards ? -1 : 1;
-    const qint64 start = after.isValid() ? after.row() * columns + after.column() + step
+    const qint64 start = after.isValid() ? place * columns + after.column() + step
                          : upwards       ? cells - 1
                                          : 0;
     for (qint64 i = 0; i < cells; ++i) {
         const qint64 cell = ((start + step * i) % cells + cells) % cells;
-        const int row = int(cell / columns);
+        const int row = order ? (*order)[size_t(cell / columns)] : int(cell / columns);
         const int column = int(cell % columns);
         if (!m_columns[column].checkColumn &&
             cellText(row, column).contains(text, Qt::CaseInsensitive))

@@ -67,8 +67,10 @@ public:
     /// The nearest cell after `after` in reading order (before it when `upwards`) whose shown
     /// text contains `text`, letter case ignored. The search wraps past the last (first) cell and
     /// ends with `after` itself; with `after` invalid it starts at the first (last) cell. Invalid
-    /// when no cell holds the text.
-    QModelIndex findNext(const QString &text, const QModelIndex &after, bool upwards = false) const;
+    /// when no cell holds the text. `order` lists the rows in the order searched (grouped rows);
+    /// null searches the rows as they are.
+    QModelIndex findNext(const QString &text, const QModelIndex &after, bool upwards = false,
+                         const std::vector<int> *order = nullptr) const;
     /// The result set the rows come from (its current record is the grid's current row).
     db::Recordset *recordset() const { return m_recordset; }
 
