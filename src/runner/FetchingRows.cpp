@@ -3,6 +3,7 @@
 #include "services/db/Recordset.h"
 #include "services/db/ResultTable.h"
 #include "services/report/ReportGridModel.h"
+#include "services/report/ReportGrouping.h"
 #include "ui/ReportGridView.h"
 
 #include <QScrollBar>
@@ -23,6 +24,9 @@ FetchingRows::~FetchingRows()
 ReportRun::RowsSoFar FetchingRows::start(const QList<ReportColumn> &columns, bool twoLevelTitles)
 {
     finish(false);
+    // A grouped grid shows its groups whole, with their subtotals, or not at all.
+    if (m_grid && m_grid->grouping() && !m_grid->grouping()->groupField().isEmpty())
+        return {};
     m_columns = columns;
     m_twoLevelTitles = twoLevelTitles;
     m_fetched = 0;

@@ -3,6 +3,7 @@
 #include "services/Session.h"
 #include "services/report/ParameterMemory.h"
 #include "services/report/ReportGridModel.h"
+#include "services/report/ReportGrouping.h"
 #include "ui/ButtonEdit.h"
 #include "ui/QtUiPlatform.h"
 #include "ui/RecordEditorSeam.h"
@@ -691,6 +692,14 @@ TEST_F(RunnerWindowTest, RowsShowAsTheyComeAndACancelGivesThePreviousOnesBack)
     EXPECT_EQ(w->resultSet().recordCount(), 400000);
     EXPECT_EQ(w->grid()->currentRow(), 80);
     EXPECT_EQ(w->gridModel()->footerText(0), QStringLiteral("80000200000"));
+
+    // A grouped grid waits for its groups whole, and stays grouped.
+    w->grid()->grouping()->setGroupField(QStringLiteral("数"));
+    bool partial = false;
+    runWatching(QStringLiteral("3000"), [&] { return partial = true; });
+    EXPECT_FALSE(partial);
+    EXPECT_EQ(w->grid()->grouping()->groupField(), QStringLiteral("数"));
+    EXPECT_EQ(w->grid()->grouping()->groupCount(), 3000);
 }
 
 // A drop-down list filled by a slow statement: the window shows at once and takes events while
