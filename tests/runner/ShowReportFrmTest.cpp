@@ -1,4 +1,5 @@
 #include "DemoRunner.h"
+#include "runner/FetchingRows.h"
 #include "runner/RunnerRegistration.h"
 #include "services/Session.h"
 #include "services/report/ParameterMemory.h"
@@ -679,23 +680,27 @@ TEST_F(RunnerWindowTest, RowsShowAsTheyComeAndACancelGivesThePreviousOnesBack)
     EXPECT_TRUE(child<QWidget>(*w, "ToolButton3")->isEnabled());
 
     // Left to end, the whole result replaces them with the current row where the user put it.
+    // (Watched as the rows arrive: a fast fetch may end before a timer would look.)
     bool wentDown = false;
-    runWatching(QStringLiteral("400000"), [&] {
-        if (w->grid()->model()->rowCount() < 100)
-            return false;
-        w->grid()->setCurrentRow(80);
-        wentDown = true;
-        return true;
-    });
+    const QMetaObject::Connection arrived = QObject::connect(
+        w->findChild<FetchingRows *>(), &FetchingRows::firstRowsShown, w.get(), [&] {
+            EXPECT_NE(w->grid()->model(), w->gridModel());
+            w->grid()->setCurrentRow(40);
+            wentDown = true;
+        });
+    runWatching(QStringLiteral("400000"), [] { return true; });
+    QObject::disconnect(arrived);
     ASSERT_TRUE(wentDown) << "no rows were shown before the run ended";
     EXPECT_EQ(w->grid()->model(), w->gridModel());
     EXPECT_EQ(w->resultSet().recordCount(), 400000);
-    EXPECT_EQ(w->grid()->currentRow(), 80);
+    EXPECT_EQ(w->grid()->currentRow(), 40);
     EXPECT_EQ(w->gridModel()->footerText(0), QStringLiteral("80000200000"));
 
     // A grouped grid waits for its groups whole, and stays grouped.
     w->grid()->grouping()->setGroupField(QStringLiteral("数"));
     bool partial = false;
+    QObject::connect(w->findChild<FetchingRows *>(), &FetchingRows::firstRowsShown, w.get(),
+                     [&] { partial = true; });
     runWatching(QStringLiteral("3000"), [&] { return partial = true; });
     EXPECT_FALSE(partial);
     EXPECT_EQ(w->grid()->grouping()->groupField(), QStringLiteral("数"));
