@@ -354,16 +354,10 @@ QModelIndex ReportGridModel::findNext(const QString &text, const QModelIndex &af
 
 QString ReportGridModel::computeFooter(int column) const
 {
-    if (m_interim && column >= 0 && column < m_columns.size()) {
-        switch (m_columns[column].footer) {
-        case ReportColumn::Footer::None:
-            return QString();
-        case ReportColumn::Footer::Count:
-            return QStringLiteral("已读取%1条…").arg(m_recordset->recordCount());
-        default:
-            return QStringLiteral("统计中…");
-        }
-    }
+    // The rows shown are not all the rows yet: the strip above counts them as they come.
+    if (m_interim && column >= 0 && column < m_columns.size())
+        return m_columns[column].footer == ReportColumn::Footer::None ? QString()
+                                                                      : QStringLiteral("统计中…");
     return totalText(column, footerValue(column));
 }
 
