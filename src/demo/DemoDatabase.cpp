@@ -6,6 +6,7 @@
 #include "services/Tdm.h"
 #include "services/crypto/SessionCipher.h"
 #include "services/db/DbError.h"
+#include "services/report/ChartMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,8 @@ struct Report
     /// A base-data report's detail report, whose columns the record editor's detail grid shows;
     /// a selection list's base-data report for adding records.
     const char *detailReport = "无";
+    /// The chart the report opens with, shown beside its grid; none when empty.
+    const char *chart = "";
 };
 
 // Statements in the SQL Server dialect, as the wizard stores them; the runner converts them for
@@ -173,7 +176,9 @@ std::vector<Report> demoReports()
           {"营业额[交叉表列]", "[交叉表列]", "#,##0.00", 90, true},
           {"合计", "合计", "#,##0.00", 100, true}},
          {},
-         true},
+         true,
+         "无",
+         "line:项目:*"},
         {"财务报表",
          "202",
          "账单明细",
@@ -202,7 +207,11 @@ std::vector<Report> demoReports()
          {{"日期型", "营业日[LASTDAY]", " and 日期 between '{1} 00:00:00' and '{1} 23:59:59'"}},
          {{"项目", "项目", "", 80},
           {"笔数", "笔数", "0", 60, true},
-          {"金额", "金额", "#,##0.00", 100, true}}},
+          {"金额", "金额", "#,##0.00", 100, true}},
+         {},
+         false,
+         "无",
+         "bar:项目:金额"},
         {"财务报表",
          "204",
          "营业日报单",
@@ -284,6 +293,7 @@ public:
         addProducts();
         addReports();
         m_db.execute(QStringLiteral("commit"));
+        addCharts();
     }
 
 private:
@@ -521,6 +531,22 @@ private:
         for (const Product &p : products)
             exec("insert into 商品(名称, 类别id, 单价, 单位, 停用, 备注) values(?, ?, ?, ?, ?, '')",
                  {u(p.name), p.category, p.price, u(p.unit), false});
+    }
+
+    // Kept as a user's choice is: in the library's own table, made by its first chart.
+    void addCharts()
+    {
+        for (const Report &r : demoReports()) {
+            if (*r.chart == 0)
+                continue;
+            const auto row =
+                m_db.openQuery(QStringLiteral("select id from ReportList where title='") +
+                               u(r.title) + QStringLiteral("'"));
+            QString error;
+            if (!ChartMemory(m_db, 0).save(int(row->asInteger(QStringLiteral("id"))),
+                                           ChartSpec::parse(u(r.chart)), true, &error))
+                throw db::DbError(error);
+        }
     }
 
     void addReports()
