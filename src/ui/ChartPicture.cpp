@@ -79,7 +79,9 @@ QChart *ChartPicture::newChart() const
             slice->setLabel(QStringLiteral("%1 %2%")
                                 .arg(slice->label())
                                 .arg(slice->percentage() * 100, 0, 'f', 1));
-        pie->setLabelsVisible(true);
+        // Thin slices keep their names in the legend: beside the pie they would overlap.
+        for (QPieSlice *slice : pie->slices())
+            slice->setLabelVisible(slice->percentage() >= 0.04);
         pie->setName(series.name);
         chart->addSeries(pie);
         chart->legend()->setAlignment(Qt::AlignRight);
@@ -95,9 +97,11 @@ QChart *ChartPicture::newChart() const
     const bool line = m_data.kind == ChartSpec::Kind::Line;
     QAbstractAxis *xAxis = categoryAxis(m_data.categories, line);
     xAxis->setTitleText(m_data.categoryTitle);
+    // Many labels side by side would be cut short; slanted they keep their words.
+    if (m_data.categories.size() > 8)
+        xAxis->setLabelsAngle(-45);
     auto *yAxis = new QValueAxis;
     yAxis->setTitleText(m_data.valueTitle);
-    yAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
     if (line) {
@@ -139,6 +143,11 @@ QChart *ChartPicture::newChart() const
     }
     yAxis->setRange(low, high > low ? high : low + 1);
     yAxis->applyNiceNumbers();
+    // As many decimals as the ticks need to read apart.
+    const double step = (yAxis->max() - yAxis->min()) / std::max(1, yAxis->tickCount() - 1);
+    yAxis->setLabelFormat(step >= 1     ? QStringLiteral("%.0f")
+                          : step >= 0.1 ? QStringLiteral("%.1f")
+                                        : QStringLiteral("%.2f"));
     if (m_data.series.size() == 1 && !line)
         chart->legend()->hide();
     return chart;

@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 
 namespace tavi {
 
@@ -62,8 +63,10 @@ void ChartPrintLayout::paintPage(QPainter &painter, int index) const
     painter.drawText(QRectF(0, kHeaderHeight, m_area.width(), 20), Qt::AlignLeft,
                      m_texts.condition);
     painter.restore();
+    // No taller than a screen of its width: on an upright page the bars would stretch.
     const double top = kHeaderHeight + 24;
-    ChartPicture(m_chart).paint(painter, QRectF(0, top, m_area.width(), m_area.height() - top));
+    const double height = std::min(m_area.height() - top, m_area.width() * 0.75);
+    ChartPicture(m_chart).paint(painter, QRectF(0, top, m_area.width(), height));
 }
 
 int ChartPrintLayout::paint(QPrinter &printer)
