@@ -1,5 +1,6 @@
 #include "ChartMemory.h"
 
+#include "OwnTable.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
 #include "services/db/Connection.h"
@@ -24,28 +25,13 @@ QString ChartMemory::tableName()
 
 bool ChartMemory::tableExists() const
 {
-    try {
-        m_connection.openQuery(QStringLiteral("select * from %1 where 1=0").arg(tableName()));
-        return true;
-    } catch (const db::DbError &) {
-        return false;
-    }
+    return OwnTable(m_connection, m_dbType, tableName()).exists();
 }
 
 void ChartMemory::createTable()
 {
-    const bool server = m_dbType != 0;
-    const QString key = server ? QStringLiteral("id int IDENTITY (1, 1) PRIMARY KEY")
-                               : QStringLiteral("id counter PRIMARY KEY");
-    try {
-        m_connection.execute(
-            QStringLiteral("create table %1(%2, ReportID int, ChartSpec varchar(255), Shown int)")
-                .arg(tableName(), key));
-    } catch (const db::DbError &) {
-        // Another workstation may have made it in the meantime; only a table still absent fails.
-        if (!tableExists())
-            throw;
-    }
+    OwnTable(m_connection, m_dbType, tableName())
+        .create(QStringLiteral("ReportID int, ChartSpec varchar(255), Shown int"));
 }
 
 ChartSpec ChartMemory::load(int reportId, bool *shown, QString *error) const

@@ -43,6 +43,23 @@ std::vector<int> keepLargest(const std::vector<double> &weights, int limit)
     return order;
 }
 
+// What the entries left out of `kept` add up to, per column.
+std::vector<double> othersOf(const std::vector<std::vector<double>> &sums,
+                             const std::vector<int> &kept)
+{
+    std::vector<bool> isKept(sums.size(), false);
+    for (int k : kept) {
+        if (k >= 0)
+            isKept[size_t(k)] = true;
+    }
+    std::vector<double> rest(sums.empty() ? 0 : sums.front().size(), 0.0);
+    for (size_t i = 0; i < sums.size(); ++i) {
+        for (size_t c = 0; !isKept[i] && c < rest.size(); ++c)
+            rest[c] += sums[i][c];
+    }
+    return rest;
+}
+
 }  // namespace
 
 ReportChart::ReportChart(const ReportGridModel *model, QObject *parent)
@@ -224,12 +241,10 @@ ChartData ReportChart::data() const
     return out;
 }
 
-ChartData ReportChart::rowsData(int categoryColumn, const std::vector<int> &columns) const
+ReportChart::Totals ReportChart::addUp(int categoryColumn, const std::vector<int> &columns) const
 {
-    // The categories in the order of their first row, each value column added up over them.
-    QStringList names;
+    Totals t;
     QHash<QString, int> indexOf;
-    std::vector<std::vector<double>> sums(columns.size());
     const int rows = m_model->rowCount();
     for (int row = 0; row < rows; ++row) {
         QString name = m_model->data(m_model->index(row, categoryColumn)).toString().trimmed();
@@ -238,47 +253,49 @@ ChartData ReportChart::rowsData(int categoryColumn, const std::vector<int> &colu
         auto found = indexOf.constFind(name);
         int at;
         if (found == indexOf.constEnd()) {
-            at = int(names.size());
+            at = int(t.names.size());
             indexOf.insert(name, at);
-            names << name;
-            for (auto &s : sums)
-                s.push_back(0);
+            t.names << name;
+            t.sums.emplace_back(columns.size(), 0.0);
         } else {
             at = *found;
         }
         for (size_t c = 0; c < columns.size(); ++c) {
             const double v = m_model->cellValue(row, columns[c]).toDouble();
             if (std::isfinite(v))
-                sums[c][size_t(at)] += v;
+                t.sums[size_t(at)][c] += v;
         }
     }
-    std::vector<double> weights(size_t(names.size()), 0.0);
-    for (const auto &s : sums) {
-        for (size_t i = 0; i < s.size(); ++i)
-            weights[i] += std::abs(s[i]);
+    t.oneRowEach = int(t.names.size()) == rows;
+    for (const std::vector<double> &category : t.sums) {
+        double w = 0;
+        for (double v : category)
+            w += std::abs(v);
+        t.weights.push_back(w);
     }
-    const std::vector<int> kept = keepLargest(weights, categoryLimit(m_spec.kind));
+    return t;
+}
+
+ChartData ReportChart::rowsData(int categoryColumn, const std::vector<int> &columns) const
+{
+    const Totals t = addUp(categoryColumn, columns);
+    const std::vector<int> kept = keepLargest(t.weights, categoryLimit(m_spec.kind));
+    const bool cut = !kept.empty() && kept.back() < 0;
     ChartData out;
-    out.oneRowPerCategory = int(names.size()) == rows && kept.size() == size_t(names.size()) &&
-                            (kept.empty() || kept.back() >= 0);
+    out.oneRowPerCategory = t.oneRowEach && !cut;
     for (int k : kept)
-        out.categories << (k < 0 ? kOthers : names[k]);
+        out.categories << (k < 0 ? kOthers : t.names[k]);
     QStringList valueTitles;
     for (size_t c = 0; c < columns.size(); ++c) {
         ChartData::Series series;
         series.name = m_model->column(columns[c]).lowerTitle;
         valueTitles << series.name;
-        double keptTotal = 0;
         for (int k : kept) {
-            if (k >= 0) {
-                series.values.push_back(sums[c][size_t(k)]);
-                keptTotal += sums[c][size_t(k)];
-            }
+            if (k >= 0)
+                series.values.push_back(t.sums[size_t(k)][c]);
         }
-        if (!kept.empty() && kept.back() < 0) {
-            const double all = std::accumulate(sums[c].begin(), sums[c].end(), 0.0);
-            series.values.push_back(all - keptTotal);
-        }
+        if (cut)
+            series.values.push_back(othersOf(t.sums, kept)[c]);
         out.series.push_back(std::move(series));
     }
     out.valueTitle = valueTitles.join(QStringLiteral("、"));
@@ -313,52 +330,11 @@ ChartData ReportChart::crossData(int categoryColumn, const std::vector<int> &col
         }
         out.categoryTitle = common;
     }
-    QStringList names;
-    QHash<QString, int> indexOf;
-    std::vector<std::vector<double>> lines;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        QString name = m_model->data(m_model->index(row, categoryColumn)).toString().trimmed();
-        if (name.isEmpty())
-            name = kBlank;
-        auto found = indexOf.constFind(name);
-        int at;
-        if (found == indexOf.constEnd()) {
-            at = int(names.size());
-            indexOf.insert(name, at);
-            names << name;
-            lines.emplace_back(columns.size(), 0.0);
-        } else {
-            at = *found;
-        }
-        for (size_t c = 0; c < columns.size(); ++c) {
-            const double v = m_model->cellValue(row, columns[c]).toDouble();
-            if (std::isfinite(v))
-                lines[size_t(at)][c] += v;
-        }
-    }
-    std::vector<double> weights;
-    for (const auto &line : lines) {
-        double w = 0;
-        for (double v : line)
-            w += std::abs(v);
-        weights.push_back(w);
-    }
-    const std::vector<int> kept = keepLargest(weights, kCrossSeriesLimit);
-    std::vector<double> rest(columns.size(), 0.0);
-    std::vector<bool> isKept(lines.size(), false);
-    for (int k : kept) {
-        if (k >= 0)
-            isKept[size_t(k)] = true;
-    }
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (isKept[i])
-            continue;
-        for (size_t c = 0; c < columns.size(); ++c)
-            rest[c] += lines[i][c];
-    }
+    const Totals t = addUp(categoryColumn, columns);
+    const std::vector<int> kept = keepLargest(t.weights, kCrossSeriesLimit);
     for (int k : kept)
-        out.series.push_back(k < 0 ? ChartData::Series{kOthers, rest}
-                                   : ChartData::Series{names[k], lines[size_t(k)]});
+        out.series.push_back(k < 0 ? ChartData::Series{kOthers, othersOf(t.sums, kept)}
+                                   : ChartData::Series{t.names[k], t.sums[size_t(k)]});
     return out;
 }
 

@@ -77,6 +77,16 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The categories in the order of their first row, with each value column added up over
+    // them, and the size of each (its values' magnitudes added up).
+    struct Totals
+    {
+        QStringList names;
+        std::vector<std::vector<double>> sums;
+        std::vector<double> weights;
+        bool oneRowEach = false;
+    };
+    Totals addUp(int categoryColumn, const std::vector<int> &columns) const;
     ChartData rowsData(int categoryColumn, const std::vector<int> &columns) const;
     ChartData crossData(int categoryColumn, const std::vector<int> &columns) const;
 
