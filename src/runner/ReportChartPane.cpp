@@ -188,7 +188,11 @@ void ReportChartPane::fillPickers()
     const ChartSpec &spec = m_chart.spec();
     m_kind->setCurrentIndex(m_kind->findData(int(spec.kind)));
     m_category->clear();
-    m_valueMenu->clear();
+    // The menu may be in the middle of telling about one of its actions: they go afterwards.
+    for (QAction *a : m_valueMenu->actions()) {
+        m_valueMenu->removeAction(a);
+        a->deleteLater();
+    }
     bool cross = false;
     const int category = m_chart.categoryColumn();
     for (int i = 0; i < m_model.columnCount(); ++i) {

@@ -10,6 +10,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QLineSeries>
+#include <QMenu>
 #include <QPieSeries>
 #include <QSet>
 #include <QShortcut>
@@ -113,9 +114,18 @@ TEST_F(ChartPaneTest, TheUsersChoiceIsTheReportsForEveryOperatorWhenItOpensAgain
     ASSERT_TRUE(kind && category);
     kind->setCurrentIndex(kind->findText(QStringLiteral("饼图")));
     category->setCurrentIndex(category->findText(QStringLiteral("房型")));
-    const ChartSpec chosen = w->chartPane()->chart().spec();
-    EXPECT_EQ(chosen.toString(), QStringLiteral("pie:房型:天数,金额|房费,金额|押金"));
+    EXPECT_EQ(w->chartPane()->chart().spec().toString(),
+              QStringLiteral("pie:房型:天数,金额|房费,金额|押金"));
     EXPECT_TRUE(qobject_cast<QPieSeries *>(w->chartPane()->view()->chart()->series().value(0)));
+    // Unticking a value column leaves it out.
+    QMenu *values = child<QToolButton>(*w, QStringLiteral("btnChartValues"))->menu();
+    ASSERT_TRUE(values);
+    for (QAction *a : values->actions()) {
+        if (a->text() == QStringLiteral("押金"))
+            a->trigger();
+    }
+    EXPECT_EQ(w->chartPane()->chart().spec().toString(), QStringLiteral("pie:房型:天数,金额|房费"));
+    const ChartSpec chosen = w->chartPane()->chart().spec();
     w.reset();
 
     session().SysInfo.UserName = QStringLiteral("李");
