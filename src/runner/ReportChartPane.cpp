@@ -207,6 +207,11 @@ void ReportChartPane::fillPickers()
         m_category->addItem(c.lowerTitle, name);
         if (i == category)
             m_category->setCurrentIndex(m_category->count() - 1);
+        // Values are numbers: a text column is offered only as categories.
+        const std::optional<db::FieldKind> kind = m_model.fieldKind(i);
+        if (kind && (*kind == db::FieldKind::Text || *kind == db::FieldKind::LongText ||
+                     *kind == db::FieldKind::DateTime || c.lookup))
+            continue;
         QAction *value = m_valueMenu->addAction(c.lowerTitle);
         value->setData(name);
         value->setCheckable(true);
