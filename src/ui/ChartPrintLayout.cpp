@@ -12,8 +12,9 @@ namespace tavi {
 
 namespace {
 
-// The header line above a chart, as tall as the grid's page header.
-constexpr double kHeaderHeight = 40;
+// The header line above a chart and the footer below it, as on the grid's pages.
+constexpr double kHeaderHeight = 36;
+constexpr double kFooterHeight = 24;
 
 }  // namespace
 
@@ -23,7 +24,10 @@ ChartPrintLayout::ChartPrintLayout(const ReportGridModel &model, GridPrintLayout
       m_texts(std::move(texts)),
       m_chart(std::move(chart)),
       m_pages(pages)
-{}
+{
+    if (pages == Pages::GridAndChart)
+        m_grid.setPagesAfter(1);
+}
 
 bool ChartPrintLayout::landscape() const
 {
@@ -39,7 +43,8 @@ int ChartPrintLayout::layOut(const QPageLayout &paper)
     inside.setMargins(QMarginsF(margin, margin, margin, margin));
     const QRectF mm = inside.paintRect(QPageLayout::Millimeter);
     m_area = QRectF(0, 0, mm.width() / 25.4 * 96, mm.height() / 25.4 * 96);
-    return m_gridPages + (m_pages == Pages::Grid ? 0 : 1);
+    m_total = m_gridPages + (m_pages == Pages::Grid ? 0 : 1);
+    return m_total;
 }
 
 int ChartPrintLayout::layOut(QPrinter &printer)
@@ -59,13 +64,19 @@ void ChartPrintLayout::paintPage(QPainter &painter, int index) const
     painter.setFont(printFont(19, true));
     painter.setPen(Qt::black);
     painter.drawText(QRectF(0, 0, m_area.width(), kHeaderHeight), Qt::AlignCenter, m_texts.title);
-    painter.setFont(printFont(9, false));
-    painter.drawText(QRectF(0, kHeaderHeight, m_area.width(), 20), Qt::AlignLeft,
-                     m_texts.condition);
+    painter.setFont(printFont(12));
+    painter.drawText(QRectF(0, kHeaderHeight, m_area.width(), kFooterHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_texts.condition);
+    const double bottom = m_area.height() - kFooterHeight;
+    painter.drawText(QRectF(0, bottom, m_area.width(), kFooterHeight),
+                     Qt::AlignLeft | Qt::AlignBottom, m_grid.footerLeft());
+    painter.drawText(QRectF(0, bottom, m_area.width(), kFooterHeight),
+                     Qt::AlignRight | Qt::AlignBottom,
+                     GridPrintLayout::pageText(index + 1, m_total));
     painter.restore();
     // No taller than a screen of its width: on an upright page the bars would stretch.
-    const double top = kHeaderHeight + 24;
-    const double height = std::min(m_area.height() - top, m_area.width() * 0.75);
+    const double top = kHeaderHeight + kFooterHeight + 8;
+    const double height = std::min(bottom - 8 - top, m_area.width() * 0.75);
     ChartPicture(m_chart).paint(painter, QRectF(0, top, m_area.width(), height));
 }
 

@@ -9,7 +9,8 @@
 namespace tavi {
 
 /// A printout of the grid with its chart: the grid's pages and the chart on a page of its own
-/// after them, or the chart alone. The chart's page has the grid's header texts above it.
+/// after them, or the chart alone. The chart's page has the grid's header and footer, and the
+/// page numbers count it.
 class ChartPrintLayout : public PagedPrintout
 {
 public:
@@ -39,6 +40,7 @@ private:
     ChartData m_chart;
     Pages m_pages;
     int m_gridPages = 0;
+    int m_total = 0;
     // The chart page's area inside the margins, in 1/96 inch.
     QRectF m_area;
 };

@@ -837,6 +837,9 @@ TEST_F(RunnerOutputTest, TheShownChartIsPrintedAfterTheGridOrAloneAndWrittenInto
     const Printout both = previewOf(*w, QStringLiteral("both.pdf"));
     ASSERT_EQ(both.pages, 2);
     EXPECT_TRUE(both.page(1).contains(QStringLiteral("共计"))) << "the grid first";
+    // The grid's page numbers count the chart's page, which has its own number.
+    EXPECT_TRUE(both.page(1).simplified().contains(GridPrintLayout::pageText(1, 2).simplified()));
+    EXPECT_TRUE(both.page(2).simplified().contains(GridPrintLayout::pageText(2, 2).simplified()));
     const QString chartPage = both.page(2);
     EXPECT_TRUE(chartPage.contains(QStringLiteral("营业日报"))) << chartPage.toStdString();
     EXPECT_TRUE(chartPage.contains(firstItem)) << "the bars' labels";
