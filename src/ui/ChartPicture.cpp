@@ -29,6 +29,8 @@ constexpr double kNarrowestLayout = 600;
 constexpr double kWidestLayout = 1000;
 // Category labels a line shows below it when it has more points than that.
 constexpr int kLineLabels = 12;
+// Points of a line drawn at most.
+constexpr size_t kLinePointsKept = 4000;
 
 QAbstractAxis *categoryAxis(const QStringList &categories, bool line)
 {
@@ -46,6 +48,36 @@ QAbstractAxis *categoryAxis(const QStringList &categories, bool line)
         axis->append(categories[i], i);
     axis->setRange(0, n - 1);
     return axis;
+}
+
+// The points of a line. A line of more points than a page has pixels across keeps, of each run
+// of points, the lowest and the highest in their order: it looks the same, peaks included, and
+// draws in a fraction of the time.
+QList<QPointF> linePoints(const std::vector<double> &values)
+{
+    QList<QPointF> points;
+    const size_t n = values.size();
+    if (n <= kLinePointsKept) {
+        points.reserve(qsizetype(n));
+        for (size_t i = 0; i < n; ++i)
+            points.append(QPointF(double(i), values[i]));
+        return points;
+    }
+    const size_t runs = kLinePointsKept / 2;
+    points.reserve(qsizetype(kLinePointsKept));
+    for (size_t r = 0; r < runs; ++r) {
+        const size_t first = r * n / runs, end = (r + 1) * n / runs;
+        size_t low = first, high = first;
+        for (size_t i = first; i < end; ++i) {
+            if (values[i] < values[low])
+                low = i;
+            if (values[i] > values[high])
+                high = i;
+        }
+        for (size_t i : {std::min(low, high), std::max(low, high)})
+            points.append(QPointF(double(i), values[i]));
+    }
+    return points;
 }
 
 }  // namespace
@@ -108,11 +140,7 @@ QChart *ChartPicture::newChart() const
         for (const ChartData::Series &s : m_data.series) {
             auto *series = new QLineSeries;
             series->setName(s.name);
-            QList<QPointF> points;
-            points.reserve(qsizetype(s.values.size()));
-            for (size_t i = 0; i < s.values.size(); ++i)
-                points.append(QPointF(double(i), s.values[i]));
-            series->replace(points);
+            series->replace(linePoints(s.values));
             chart->addSeries(series);
             series->attachAxis(xAxis);
             series->attachAxis(yAxis);

@@ -2,13 +2,16 @@
 #include "ui/SvgPaintDevice.h"
 
 #include <gtest/gtest.h>
+#include <QChart>
 #include <QFile>
 #include <QImage>
+#include <QLineSeries>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <memory>
 
 using namespace tavi;
 
@@ -78,6 +81,33 @@ TEST(SvgPaintDevice, WritesShapesTextsTransformsAndClipsAReaderTakes)
     EXPECT_TRUE(line.contains(QStringLiteral("d=M0,0L5,5")));
     EXPECT_TRUE(line.contains(QStringLiteral("vector-effect=non-scaling-stroke")));
     EXPECT_FALSE(svg[svg.size() - 2].startsWith(QStringLiteral("g clip-path")));
+}
+
+TEST(ChartPicture, ALongLineKeepsItsPeaksInOrderWithFewerPoints)
+{
+    ChartData data;
+    data.kind = ChartSpec::Kind::Line;
+    data.series = {{QStringLiteral("金额"), {}}};
+    for (int i = 0; i < 10000; ++i) {
+        data.categories << QString::number(i);
+        data.series[0].values.push_back(i == 7777 ? 1e6 : (i == 1234 ? -500 : i % 100));
+    }
+    std::unique_ptr<QChart> chart(ChartPicture(data).newChart());
+    auto *line = qobject_cast<QLineSeries *>(chart->series().value(0));
+    ASSERT_TRUE(line);
+    const QList<QPointF> points = line->points();
+    EXPECT_LE(points.size(), 4000);
+    EXPECT_TRUE(points.contains(QPointF(7777, 1e6)));
+    EXPECT_TRUE(points.contains(QPointF(1234, -500)));
+    for (qsizetype i = 1; i < points.size(); ++i)
+        ASSERT_LT(points[i - 1].x(), points[i].x()) << "in the line's order";
+    EXPECT_EQ(points.first().x(), 0);
+
+    // A short line keeps every point.
+    data.categories = data.categories.mid(0, 50);
+    data.series[0].values.resize(50);
+    chart.reset(ChartPicture(data).newChart());
+    EXPECT_EQ(qobject_cast<QLineSeries *>(chart->series().value(0))->count(), 50);
 }
 
 struct FileCase
