@@ -104,5 +104,9 @@ int main(int argc, char **argv)
         "bare chart library %.1f ms\n",
         bench::rowsLabel(rows).c_str(), ratio.a * 1e3, ratio.b * 1e3);
     std::printf("grid chart / bare chart = %.2f  (target about 1)\n", ratio.ratio);
+    // What a redraw costs before any drawing: the series read from the grid's rows.
+    const double reading = bench::medianOf(5, [&] { chart.data(); });
+    std::printf("reading the series of %s rows: %.1f ms\n", bench::rowsLabel(rows).c_str(),
+                reading * 1e3);
     return 0;
 }
