@@ -85,8 +85,6 @@ struct Report
     /// A base-data report's detail report, whose columns the record editor's detail grid shows;
     /// a selection list's base-data report for adding records.
     const char *detailReport = "无";
-    /// The chart the report opens with, shown beside its grid; none when empty.
-    const char *chart = "";
 };
 
 // Statements in the SQL Server dialect, as the wizard stores them; the runner converts them for
@@ -176,9 +174,7 @@ std::vector<Report> demoReports()
           {"营业额[交叉表列]", "[交叉表列]", "#,##0.00", 90, true},
           {"合计", "合计", "#,##0.00", 100, true}},
          {},
-         true,
-         "无",
-         "line:项目:*"},
+         true},
         {"财务报表",
          "202",
          "账单明细",
@@ -207,11 +203,7 @@ std::vector<Report> demoReports()
          {{"日期型", "营业日[LASTDAY]", " and 日期 between '{1} 00:00:00' and '{1} 23:59:59'"}},
          {{"项目", "项目", "", 80},
           {"笔数", "笔数", "0", 60, true},
-          {"金额", "金额", "#,##0.00", 100, true}},
-         {},
-         false,
-         "无",
-         "bar:项目:金额"},
+          {"金额", "金额", "#,##0.00", 100, true}}},
         {"财务报表",
          "204",
          "营业日报单",
@@ -533,18 +525,20 @@ private:
                  {u(p.name), p.category, p.price, u(p.unit), false});
     }
 
-    // Kept as a user's choice is: in the library's own table, made by its first chart.
+    // The charts two reports open with, shown beside their grids: the days' revenue as lines
+    // and the revenue by item as bars. Kept as a user's choice is: in the library's own table,
+    // made by its first chart.
     void addCharts()
     {
-        for (const Report &r : demoReports()) {
-            if (*r.chart == 0)
-                continue;
+        const std::pair<const char *, const char *> charts[] = {{"每日营业额", "line:项目:*"},
+                                                                {"营业日报", "bar:项目:金额"}};
+        for (const auto &[title, chart] : charts) {
             const auto row =
                 m_db.openQuery(QStringLiteral("select id from ReportList where title='") +
-                               u(r.title) + QStringLiteral("'"));
+                               u(title) + QStringLiteral("'"));
             QString error;
             if (!ChartMemory(m_db, 0).save(int(row->asInteger(QStringLiteral("id"))),
-                                           ChartSpec::parse(u(r.chart)), true, &error))
+                                           ChartSpec::parse(u(chart)), true, &error))
                 throw db::DbError(error);
         }
     }
