@@ -596,9 +596,9 @@ void TfrmReportShow::LoadReport()
         break;
     }
 
-    m_model->setColumns(m_run->buildColumns(), m_def.twoLevelTitles());
     if (m_loading && (m_def.type() == ReportType::Ordinary || m_def.type() == ReportType::BaseData))
         m_chartPane->openReport(m_reportId);
+    m_model->setColumns(m_run->buildColumns(), m_def.twoLevelTitles());
 }
 
 void TfrmReportShow::LoadCategoryTree()
