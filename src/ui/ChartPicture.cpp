@@ -27,23 +27,23 @@ namespace {
 // target's own width within them, so its texts stay readable on a page and in an image.
 constexpr double kNarrowestLayout = 600;
 constexpr double kWidestLayout = 1000;
-// Category labels a line shows below it when it has more points than that.
-constexpr int kLineLabels = 12;
+// Category labels a line shows below it at most.
+constexpr int kLineLabels = 8;
 // Points of a line drawn at most.
 constexpr size_t kLinePointsKept = 4000;
 
 QAbstractAxis *categoryAxis(const QStringList &categories, bool line)
 {
-    if (!line || categories.size() <= 40) {
+    if (!line || categories.size() <= kLineLabels) {
         auto *axis = new QBarCategoryAxis;
         axis->append(categories);
         return axis;
     }
-    // A long line names some points only: every label of a thousand would be unreadable.
+    // A long line names some points only: side by side, every label would be cut short.
     auto *axis = new QCategoryAxis;
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     const int n = int(categories.size());
-    const int step = std::max(1, n / kLineLabels);
+    const int step = (n + kLineLabels - 1) / kLineLabels;
     for (int i = 0; i < n; i += step)
         axis->append(categories[i], i);
     axis->setRange(0, n - 1);
@@ -129,9 +129,6 @@ QChart *ChartPicture::newChart() const
     const bool line = m_data.kind == ChartSpec::Kind::Line;
     QAbstractAxis *xAxis = categoryAxis(m_data.categories, line);
     xAxis->setTitleText(m_data.categoryTitle);
-    // Many labels side by side would be cut short; slanted they keep their words.
-    if (m_data.categories.size() > 8)
-        xAxis->setLabelsAngle(-45);
     auto *yAxis = new QValueAxis;
     yAxis->setTitleText(m_data.valueTitle);
     chart->addAxis(xAxis, Qt::AlignBottom);
