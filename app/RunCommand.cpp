@@ -8,7 +8,9 @@
 #include "services/Messages.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
+#include "services/report/ChartSpec.h"
 #include "services/report/CommandLineValues.h"
+#include "services/report/ReportChart.h"
 #include "services/report/ReportExcelExport.h"
 #include "services/report/ReportGridModel.h"
 #include "services/report/ReportGrouping.h"
@@ -16,7 +18,8 @@
 #include "services/report/ReportStore.h"
 #include "services/report/ReportTemplate.h"
 #include "services/report/ReportTextExport.h"
-#include "ui/GridPrintLayout.h"
+#include "ui/ChartPicture.h"
+#include "ui/ChartPrintLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +37,8 @@ namespace {
 const char *const kUsage =
     "usage: tavireport run TITLE [--app-dir DIR] [--db-type N] [--set NAME=VALUE]... "
     "[--mode MODEARG | --option OPTION] [--user NAME] [--office NAME] [--format "
-    "table|csv|xlsx|pdf] [--group FIELD] [-o FILE]\n";
+    "table|csv|xlsx|pdf|png|svg] [--group FIELD] [--chart KIND:CATEGORY:VALUE[,VALUE…]] "
+    "[-o FILE]\n";
 
 }  // namespace
 
@@ -44,6 +48,7 @@ int runRunCommand(const QStringList &args)
     QString title, appDir, mode, preFilter, format = QStringLiteral("table"), output, user, office;
     QStringList sets;
     std::optional<QString> group;
+    std::optional<QString> chartText;
     int dbType = 0;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -74,6 +79,8 @@ int runRunCommand(const QStringList &args)
             format = args[++i];
         } else if (a == QLatin1String("--group") && hasValue) {
             group = args[++i];
+        } else if (a == QLatin1String("--chart") && hasValue) {
+            chartText = args[++i];
         } else if (a == QLatin1String("-o") && hasValue) {
             output = args[++i];
         } else if (!a.startsWith(QLatin1String("-")) && title.isEmpty()) {
@@ -83,13 +90,25 @@ int runRunCommand(const QStringList &args)
             return 2;
         }
     }
+    const bool picture = format == QLatin1String("png") || format == QLatin1String("svg");
     const bool toFile = format == QLatin1String("xlsx") || format == QLatin1String("pdf") ||
-                        format == QLatin1String("html");
+                        format == QLatin1String("html") || picture;
     if (title.isEmpty() ||
         (format != QLatin1String("table") && format != QLatin1String("csv") && !toFile) ||
-        (toFile && output.isEmpty())) {
+        (toFile && output.isEmpty()) || (picture && !chartText) ||
+        (chartText && !picture && format != QLatin1String("xlsx") &&
+         format != QLatin1String("pdf"))) {
         err << kUsage;
         return 2;
+    }
+    ChartSpec chartSpec;
+    if (chartText) {
+        QString error;
+        chartSpec = ChartSpec::parse(*chartText, &error);
+        if (!chartSpec.isValid()) {
+            err << "tavireport run: " << error << "\n";
+            return 2;
+        }
     }
     if (!appDir.isEmpty())
         useAppDir(appDir);
@@ -148,18 +167,33 @@ int runRunCommand(const QStringList &args)
         MsgInfo(nullptr, QStringLiteral("报表“%1”的结果中没有分组列“%2”。").arg(def.title, *group));
         return 1;
     }
+    ReportChart chart(&model);
+    chart.setSpec(chartSpec);
+    if (chartText && !chart.problem().isEmpty()) {
+        MsgInfo(nullptr, QStringLiteral("报表“%1”画不出图表：%2").arg(def.title, chart.problem()));
+        return 1;
+    }
     // The caption a runner window would carry.
     QString caption = def.title;
     const qsizetype salesAt = caption.indexOf(QStringLiteral("销售"));
     if (salesAt >= 0 && !session().SysInfo.SalesWord.isEmpty())
         caption.replace(salesAt, 2, session().SysInfo.SalesWord);
     const int status = [&]() -> int {
+        if (picture) {
+            const QString error = ChartPicture(chart.data(), caption).write(output);
+            if (!error.isEmpty()) {
+                err << "tavireport run: cannot write " << output << ": " << error << "\n";
+                return 1;
+            }
+            return 0;
+        }
         if (format == QLatin1String("xlsx")) {
             // The workbook the window's 导出Excel writes.
-            const QString error =
-                ReportExcelExport(
-                    model, {session().SysInfo.OfficeName, caption, run.conditionText()}, &grouping)
-                    .writeGrid(output);
+            ReportExcelExport workbook(
+                model, {session().SysInfo.OfficeName, caption, run.conditionText()}, &grouping);
+            if (chartText)
+                workbook.setChart(chart.data(), caption);
+            const QString error = workbook.writeGrid(output);
             if (!error.isEmpty()) {
                 err << "tavireport run: cannot write " << output << ": " << error << "\n";
                 return 1;
@@ -227,10 +261,14 @@ int runRunCommand(const QStringList &args)
             return 0;
         }
         if (format == QLatin1String("pdf")) {
-            GridPrintLayout layout(model,
-                                   {session().SysInfo.OfficeName + caption, run.conditionText(),
-                                    session().SysInfo.UserName, Clock::now()},
-                                   &grouping);
+            // With a chart, the chart's page follows the grid's, as the window prints them.
+            ChartPrintLayout layout(
+                model,
+                {session().SysInfo.OfficeName + caption, run.conditionText(),
+                 session().SysInfo.UserName, Clock::now()},
+                chart.data(),
+                chartText ? ChartPrintLayout::Pages::GridAndChart : ChartPrintLayout::Pages::Grid,
+                &grouping);
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(output);

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "services/Clock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -98,16 +99,22 @@ int main(int argc, char **argv)
     }
     // A printout needs fonts and a paint engine; without a screen they come from the offscreen
     // platform, so a scheduled job prints as well as a desktop.
+    // A chart is drawn by the chart library's widgets, which need the widgets' application.
     bool paints = false;
-    for (int i = 2; argc > 1 && std::strcmp(argv[1], "run") == 0 && i + 1 < argc; ++i)
+    bool charts = false;
+    for (int i = 2; argc > 1 && std::strcmp(argv[1], "run") == 0 && i + 1 < argc; ++i) {
         paints = paints ||
                  (std::strcmp(argv[i], "--format") == 0 && std::strcmp(argv[i + 1], "pdf") == 0);
+        charts = charts || std::strcmp(argv[i], "--chart") == 0;
+    }
+    paints = paints || charts;
     if (paints && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =
-        paints ? std::make_unique<QGuiApplication>(argc, argv)
-               : std::make_unique<QCoreApplication>(argc, argv);
+        charts   ? std::make_unique<QApplication>(argc, argv)
+        : paints ? std::make_unique<QGuiApplication>(argc, argv)
+                 : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication &app = *application;
     // Fixes "now" for reproducible runs ("yyyy-MM-dd HH:mm").
     if (qEnvironmentVariableIsSet("TAVI_NOW")) {

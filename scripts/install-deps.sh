@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev qt6-charts-dev
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libxlsxwriter-dev libkainjow-mustache-dev

@@ -6,6 +6,7 @@
 #include "services/Tdm.h"
 #include "services/crypto/SessionCipher.h"
 #include "services/db/DbError.h"
+#include "services/report/ChartMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -290,6 +291,7 @@ public:
         addProducts();
         addReports();
         m_db.execute(QStringLiteral("commit"));
+        addCharts();
     }
 
 private:
@@ -527,6 +529,24 @@ private:
         for (const Product &p : products)
             exec("insert into 商品(名称, 类别id, 单价, 单位, 停用, 备注) values(?, ?, ?, ?, ?, '')",
                  {u(p.name), p.category, p.price, u(p.unit), false});
+    }
+
+    // The charts two reports open with, shown beside their grids: the days' revenue as lines
+    // and the revenue by item as bars. Kept as a user's choice is: in the library's own table,
+    // made by its first chart.
+    void addCharts()
+    {
+        const std::pair<const char *, const char *> charts[] = {{"每日营业额", "line:项目:*"},
+                                                                {"营业日报", "bar:项目:金额"}};
+        for (const auto &[title, chart] : charts) {
+            const auto row =
+                m_db.openQuery(QStringLiteral("select id from ReportList where title='") +
+                               u(title) + QStringLiteral("'"));
+            QString error;
+            if (!ChartMemory(m_db, 0).save(int(row->asInteger(QStringLiteral("id"))),
+                                           ChartSpec::parse(u(chart)), true, &error))
+                throw db::DbError(error);
+        }
     }
 
     void addReports()

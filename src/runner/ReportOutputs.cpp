@@ -1,5 +1,6 @@
 #include "ReportOutputs.h"
 
+#include "ReportChartPane.h"
 #include "ShowReportFrm.h"
 #include "TemplateDesignFrm.h"
 #include "TemplatePreview.h"
@@ -10,6 +11,7 @@
 #include "services/report/ExportFileName.h"
 #include "services/report/ReportExcelExport.h"
 #include "services/report/ReportGridModel.h"
+#include "ui/ChartPicture.h"
 #include "ui/ReportGridView.h"
 
 #include <QFile>
@@ -29,12 +31,9 @@ constexpr int kExcelStep = 200;
 // A printout being painted a page at a time: on a printer, or into a PDF beside its final name.
 struct ReportOutputs::Paper
 {
-    Paper(const ReportGridModel &model, GridPrintLayout::Texts texts,
-          const ReportGrouping *grouping)
-        : layout(model, std::move(texts), grouping)
-    {}
+    explicit Paper(std::unique_ptr<ChartPrintLayout> printout) : layout(std::move(printout)) {}
 
-    GridPrintLayout layout;
+    std::unique_ptr<ChartPrintLayout> layout;
     UiPlatform::PrinterHandle printer{nullptr, nullptr};
     QPainter painter;
     // The PDF being written; empty on a printer.
@@ -93,8 +92,7 @@ void ReportOutputs::printGrid(bool preview)
     UiPlatform::PrintJob job;
     job.title = m_window.windowTitle();
     if (preview) {
-        auto layout = std::make_shared<GridPrintLayout>(*m_window.gridModel(), printTexts(),
-                                                        m_window.grid()->grouping());
+        std::shared_ptr<ChartPrintLayout> layout = printout();
         job.landscape = layout->landscape();
         job.paint = [layout](QPrinter &printer) { layout->paint(printer); };
         job.pages = layout;
@@ -103,13 +101,12 @@ void ReportOutputs::printGrid(bool preview)
         UiPlatform::instance().preview(&m_window, job);
         return;
     }
-    auto paper =
-        std::make_unique<Paper>(*m_window.gridModel(), printTexts(), m_window.grid()->grouping());
-    job.landscape = paper->layout.landscape();
+    auto paper = std::make_unique<Paper>(printout());
+    job.landscape = paper->layout->landscape();
     paper->printer = UiPlatform::instance().openPrinter(&m_window, job);
     if (!paper->printer)
         return;
-    paper->pages = paper->layout.layOut(*paper->printer);
+    paper->pages = paper->layout->layOut(*paper->printer);
     // A long printout goes to paper only when the user has seen how long it is.
     if (paper->pages > GridPrintLayout::kPagesToConfirm &&
         !MsgAsk(&m_window, QStringLiteral("共%1页，确定打印？").arg(paper->pages)))
@@ -120,6 +117,40 @@ void ReportOutputs::printGrid(bool preview)
 ReportTemplate::Variables ReportOutputs::templateVariables() const
 {
     return {session().SysInfo.OfficeName, m_window.conditionText(), session().SysInfo.UserName};
+}
+
+std::unique_ptr<ChartPrintLayout> ReportOutputs::printout() const
+{
+    const ReportChartPane &pane = *m_window.chartPane();
+    const ChartPrintLayout::Pages pages = pane.printPages();
+    return std::make_unique<ChartPrintLayout>(
+        *m_window.gridModel(), printTexts(),
+        pages == ChartPrintLayout::Pages::Grid ? ChartData() : pane.chart().data(), pages,
+        m_window.grid()->grouping());
+}
+
+void ReportOutputs::exportChart(const QString &suffix)
+{
+    if (isWriting())
+        return;
+    const ReportChartPane &pane = *m_window.chartPane();
+    if (!pane.problem().isEmpty()) {
+        MsgInfo(&m_window, pane.problem());
+        return;
+    }
+    const QString filter = suffix == QLatin1String("pdf")   ? QStringLiteral("PDF文件(*.pdf)")
+                           : suffix == QLatin1String("svg") ? QStringLiteral("SVG图片(*.svg)")
+                                                            : QStringLiteral("PNG图片(*.png)");
+    const QString fileName = askExportFile(QStringLiteral("导出图表"), suffix, filter);
+    if (fileName.isEmpty())
+        return;
+    const QString error = ChartPicture(pane.chart().data(), m_window.windowTitle()).write(fileName);
+    if (!error.isEmpty()) {
+        MsgInfo(&m_window, QStringLiteral("信息导出失败!\n") + error);
+        return;
+    }
+    ExportFileName::remember(fileName);
+    offerToOpen(fileName);
 }
 
 GridPrintLayout::Texts ReportOutputs::printTexts() const
@@ -231,8 +262,7 @@ void ReportOutputs::exportToPdf()
     if (fileName.isEmpty())
         return;
     m_fileName = fileName;
-    auto paper =
-        std::make_unique<Paper>(*m_window.gridModel(), printTexts(), m_window.grid()->grouping());
+    auto paper = std::make_unique<Paper>(printout());
     // Written beside the target first, so a failure or a cancel leaves an older file as it was.
     paper->part = fileName + QStringLiteral(".part");
     paper->printer = UiPlatform::PrinterHandle(new QPrinter(QPrinter::HighResolution),
@@ -241,9 +271,9 @@ void ReportOutputs::exportToPdf()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(paper->part);
     printer.setDocName(m_window.windowTitle());
-    printer.setPageOrientation(paper->layout.landscape() ? QPageLayout::Landscape
-                                                         : QPageLayout::Portrait);
-    paper->pages = paper->layout.layOut(printer);
+    printer.setPageOrientation(paper->layout->landscape() ? QPageLayout::Landscape
+                                                          : QPageLayout::Portrait);
+    paper->pages = paper->layout->layOut(printer);
     startPaper(std::move(paper), QStringLiteral("导出PDF"));
 }
 
@@ -268,7 +298,7 @@ void ReportOutputs::startPaper(std::unique_ptr<Paper> paper, const QString &what
         [&p] {
             if (p.next > 0 && !p.printer->newPage())
                 return -1;
-            p.layout.paintPage(p.painter, p.next);
+            p.layout->paintPage(p.painter, p.next);
             return ++p.next;
         },
         what);
@@ -326,6 +356,10 @@ void ReportOutputs::exportToExcel()
         ReportExcelExport::Heading{session().SysInfo.OfficeName, m_window.windowTitle(),
                                    m_window.conditionText()},
         m_window.grid()->grouping());
+    // The chart shown beside the grid goes into the workbook too.
+    const ReportChartPane &pane = *m_window.chartPane();
+    if (pane.printPages() != ChartPrintLayout::Pages::Grid)
+        m_excel->setChart(pane.chart().data(), m_window.windowTitle());
     const QString error = m_excel->begin(fileName);
     if (!error.isEmpty()) {
         m_excel.reset();

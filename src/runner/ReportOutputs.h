@@ -2,6 +2,7 @@
 
 #include "services/SlicedWork.h"
 #include "services/report/ReportTemplate.h"
+#include "ui/ChartPrintLayout.h"
 #include "ui/GridPrintLayout.h"
 
 #include <QObject>
@@ -32,12 +33,15 @@ public:
     bool loadTemplate();
     /// The template designer on the report's template file.
     void designTemplate();
-    /// Asks for a file and writes the grid into a workbook there.
+    /// Asks for a file and writes the grid into a workbook there, with the chart pane's chart
+    /// while the pane is shown.
     void exportToExcel();
     /// Asks for a file and writes there what the printout prints (a template report: its page).
     void exportToPdf();
     /// The template report's page saved as PDF.
     void saveTemplatePdf();
+    /// Asks for a file and writes the chart pane's chart there (png, svg or pdf by `suffix`).
+    void exportChart(const QString &suffix);
 
     /// True while a printout or a file is being written.
     bool isWriting() const { return m_work.isRunning(); }
@@ -51,6 +55,9 @@ public:
     /// The texts around a printed grid: office and report name, condition, operator, time.
     GridPrintLayout::Texts printTexts() const;
     ReportTemplate::Variables templateVariables() const;
+    /// The printout of 打印F8, 预览F9 and 导出PDF: the grid, with the chart pane's chart as
+    /// the pane's print choice says while the pane is shown.
+    std::unique_ptr<ChartPrintLayout> printout() const;
 
 Q_SIGNALS:
     /// A file started or stopped being written.

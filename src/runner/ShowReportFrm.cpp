@@ -3,6 +3,7 @@
 #include "CategoryTreePanel.h"
 #include "FetchingRows.h"
 #include "QueryPanel.h"
+#include "ReportChartPane.h"
 #include "ReportOutputs.h"
 #include "TemplatePreview.h"
 #include "services/BackgroundQuery.h"
@@ -170,7 +171,16 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
             QStringLiteral("报表“%1”的查找列没有读出，空着的格子不是数据：\n").arg(m_def.title) +
                 error);
     });
-    mainLayout->addWidget(m_grid, 1);
+    // The chart pane beside the grid, hidden until F10.
+    m_gridSplitter = new QSplitter(Qt::Horizontal, m_pnlMain);
+    m_gridSplitter->addWidget(m_grid);
+    m_chartPane = new ReportChartPane(*m_model, m_gridSplitter);
+    m_gridSplitter->addWidget(m_chartPane);
+    m_gridSplitter->setStretchFactor(0, 3);
+    m_gridSplitter->setStretchFactor(1, 2);
+    connect(m_chartPane, &ReportChartPane::exportRequested, this,
+            [this](const QString &suffix) { m_outputs->exportChart(suffix); });
+    mainLayout->addWidget(m_gridSplitter, 1);
     connect(m_grid, &ReportGridView::rowDoubleClicked, this, [this] { gridDoubleClick(); });
     m_grid->table()->installEventFilter(this);
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
@@ -220,6 +230,7 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     bind(Qt::Key_F7, m_btnSettings);
     bind(Qt::Key_F8, m_btnPrint);
     bind(Qt::Key_F9, m_btnPreview);
+    bind(Qt::Key_F10, m_btnChart);
     // A base-data list adds, changes and deletes from the keyboard too; Del only in the grid, where
     // it cannot be meant for typed text.
     const auto bindEdit = [this](int key, QAbstractButton *button, QWidget *scope) {
@@ -280,6 +291,8 @@ void TfrmReportShow::buildToolBar()
                                     QStyle::SP_FileIcon);
     m_btnFind = m_toolBar->addButton(QStringLiteral("btnFind"), QStringLiteral("查找"),
                                      QStyle::SP_FileDialogInfoView);
+    m_btnChart = m_toolBar->addButton(QStringLiteral("btnChart"), QStringLiteral("图表F10"),
+                                      QStyle::SP_FileDialogContentsView);
     m_toolBar->addSeparator();
     m_btnSettings->setIcon(ToolIcons::design());
     m_btnPrint->setIcon(ToolIcons::print());
@@ -300,6 +313,7 @@ void TfrmReportShow::buildToolBar()
     m_btnExcel->setToolTip(QStringLiteral("把表格中的数据导出为Excel文件"));
     m_btnPdf->setToolTip(QStringLiteral("把打印的内容保存为PDF文件"));
     m_btnFind->setToolTip(QStringLiteral("在表格中查找文字 (Ctrl+F)"));
+    m_btnChart->setToolTip(QStringLiteral("在表格旁显示或隐藏图表 (F10)"));
 
     connect(m_btnAdd, &QToolButton::clicked, this, [this] { btnAddClick(); });
     connect(m_btnEdit, &QToolButton::clicked, this, [this] { btnEditClick(); });
@@ -312,6 +326,10 @@ void TfrmReportShow::buildToolBar()
     connect(m_btnExcel, &QToolButton::clicked, this, [this] { ExportToExcel(); });
     connect(m_btnPdf, &QToolButton::clicked, this, [this] { ExportToPdf(); });
     connect(m_btnFind, &QToolButton::clicked, this, [this] { m_grid->showFindDialog(); });
+    connect(m_btnChart, &QToolButton::clicked, this, [this] {
+        if (m_def.type() == ReportType::Ordinary || m_def.type() == ReportType::BaseData)
+            m_chartPane->toggle();
+    });
     connect(m_btnClose, &QToolButton::clicked, this, &QDialog::reject);
 }
 
@@ -636,7 +654,8 @@ void TfrmReportShow::LoadReport()
     case ReportType::Template:
         if (place)
             setWindowState(windowState() | Qt::WindowMaximized);
-        m_grid->hide();
+        m_gridSplitter->hide();
+        m_btnChart->hide();
         m_rmPrv->show();
         m_btnSettings->show();
         m_model->setTemplateReport(true);
@@ -645,6 +664,8 @@ void TfrmReportShow::LoadReport()
         break;
     }
 
+    if (m_loading && (m_def.type() == ReportType::Ordinary || m_def.type() == ReportType::BaseData))
+        m_chartPane->openReport(m_reportId);
     m_model->setColumns(m_run->buildColumns(), m_def.twoLevelTitles());
     m_grid->grouping()->setGroupField(m_def.groupField);
 }

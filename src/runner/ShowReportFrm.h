@@ -32,6 +32,7 @@ class ReportRun;
 class ToolBar;
 class QueryPanel;
 class ReportGridModel;
+class ReportChartPane;
 class ReportOutputs;
 class ReportGridView;
 class TemplatePreview;
@@ -118,6 +119,7 @@ public:
     ReportGridView *grid() const { return m_grid; }
     ReportGridModel *gridModel() const { return m_model; }
     TemplatePreview *templatePreview() const { return m_rmPrv; }
+    ReportChartPane *chartPane() const { return m_chartPane; }
     db::Recordset &resultSet() { return *m_result; }
     ReportSelection &selection() { return m_selection; }
 
@@ -214,6 +216,7 @@ private:
     QToolButton *m_btnExcel = nullptr;
     QToolButton *m_btnPdf = nullptr;
     QToolButton *m_btnFind = nullptr;
+    QToolButton *m_btnChart = nullptr;
     QPointer<QWidget> m_focusBeforeRun;
     QToolButton *m_btnClose = nullptr;
 
@@ -231,6 +234,8 @@ private:
     QPushButton *m_btnStopRun = nullptr;
     ReportGridView *m_grid = nullptr;
     ReportGridModel *m_model = nullptr;
+    QSplitter *m_gridSplitter = nullptr;
+    ReportChartPane *m_chartPane = nullptr;
     TemplatePreview *m_rmPrv = nullptr;
 
     QFrame *m_pnlSel = nullptr;

@@ -263,7 +263,7 @@ void GridPrintLayout::paintPage(QPainter &painter, int index) const
         return;
     const size_t down = size_t(index / across);
     paintPage(painter, m_sheet, m_pages[down], m_sheet.bands[size_t(index % across)], down == 0,
-              index + 1, total);
+              index + 1, total + m_pagesAfter);
 }
 
 int GridPrintLayout::paint(QPrinter &printer)

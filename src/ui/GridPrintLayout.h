@@ -48,6 +48,8 @@ public:
     int layOut(QPrinter &printer);
     /// Lays out and paints every page on `printer`; returns the number of pages.
     int paint(QPrinter &printer);
+    /// Pages that another printout prints after the grid's: the page numbers count them too.
+    void setPagesAfter(int pages) { m_pagesAfter = pages; }
     /// Above this many pages a printout is confirmed first.
     static constexpr int kPagesToConfirm = 50;
 
@@ -97,6 +99,7 @@ private:
     // The last layout: a few numbers a page, whatever the rows hold.
     Sheet m_sheet;
     std::vector<Page> m_pages;
+    int m_pagesAfter = 0;
 };
 
 }  // namespace tavi

@@ -88,6 +88,33 @@ check "run 每日营业额 as a printout: header, footer, one landscape-free pag
   "$(pdftotext -layout "$work/daily.pdf" - | tr -s ' ' | grep -o '海景酒店每日营业额\|制表人：.*09:00\|第1页 共1页' |
       tr '\n' ' ')$(pdfinfo "$work/daily.pdf" | grep -o 'Pages: *1' | tr -s ' ') $(pdfinfo "$work/daily.pdf" |
       awk '/Page size/ { print ($3 < $5) ? "portrait" : "landscape" }')"
+# Charts of a report, headless: a picture, a page after the grid, a native chart in the workbook.
+day=(run 营业日报 --app-dir "$work/demo" --set 营业日=2026-12-10)
+"$bin" "${day[@]}" --chart bar:项目:金额 --format png -o "$work/day.png" 2>/dev/null
+check "run --chart as png: a 1200x800 picture" "137 80 78 71 0 0 4 176 0 0 3 32" \
+  "$(od -An -tu1 -N4 "$work/day.png" | xargs) $(od -An -tu1 -j16 -N8 "$work/day.png" | xargs)"
+"$bin" "${day[@]}" --chart pie:项目:金额 --format svg -o "$work/day.svg" 2>/dev/null
+check "run --chart as svg: a document whose texts name the slices" "房费 迷你吧 餐费" \
+  "$(python3 -c 'import sys, xml.etree.ElementTree as t
+texts = [e.text for e in t.parse(sys.argv[1]).iter("{http://www.w3.org/2000/svg}text")]
+print(" ".join(x for x in ["房费", "迷你吧", "餐费"] if x in texts))' "$work/day.svg")"
+"$bin" "${day[@]}" --chart bar:项目:金额 --format xlsx -o "$work/day.xlsx" 2>/dev/null
+check "run --chart as a workbook: a bar chart over the exported items and amounts" \
+  "<c:barChart> '营业日报'!\$A\$4:\$A\$6 '营业日报'!\$C\$4:\$C\$6" \
+  "$(unzip -p "$work/day.xlsx" xl/charts/chart1.xml | grep -o '<c:barChart>\|<c:f>[^<]*' | sed 's/<c:f>//' |
+      tr '\n' ' ' | sed 's/ $//')"
+"$bin" "${day[@]}" --chart line:项目:金额,笔数 --format pdf -o "$work/day.pdf" 2>/dev/null
+check "run --chart as a printout: the chart's page after the grid's" "Pages: 2 营业日报 餐费" \
+  "$(pdfinfo "$work/day.pdf" | grep -o 'Pages: *2' | tr -s ' ') $(pdftotext -f 2 -l 2 "$work/day.pdf" - |
+      grep -o '^营业日报$\|^餐费$' | tr '\n' ' ' | sed 's/ $//')"
+"$bin" "${day[@]}" --chart area:项目:金额 --format png -o "$work/bad.png" 2>"$work/err"
+check "run --chart refuses an unknown kind" "2 1" "$? $(grep -c '没有“area”这种图表' "$work/err")"
+"$bin" "${day[@]}" --chart bar:项目:房价 --format png -o "$work/bad.png" 2>"$work/err"
+check "run --chart names a column the result lacks" \
+  "1 报表“营业日报”画不出图表：报表结果中没有数值列“房价”。 no file" \
+  "$? $(grep -v QStandardPaths "$work/err") $([ -e "$work/bad.png" ] && echo file || echo no file)"
+"$bin" "${day[@]}" --format png -o "$work/bad.png" >/dev/null 2>&1
+check "run as a picture needs a chart" "2" "$?"
 "$bin" run 营业日报单 --app-dir "$work/demo" --set 营业日=2026-12-10 --user 王 --office 海景酒店 \
   --format html -o "$work/daily.html"
 check "run 营业日报单 renders its template" "海景酒店营业日报 2,964.00 制表人：王" \

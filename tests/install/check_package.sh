@@ -22,7 +22,7 @@ check() {  # name expected actual
 
 depends=$(dpkg-deb -f "$deb" Depends)
 missing=
-for want in libqt6widgets6 libqt6printsupport6 libsqlite3 libodbc libxlsxwriter; do
+for want in libqt6widgets6 libqt6printsupport6 libqt6charts6 libsqlite3 libodbc libxlsxwriter; do
   grep -q "\b$want" <<<"$depends" || missing="$missing $want"
 done
 check "the package depends on the libraries its binaries link" "" "$missing"

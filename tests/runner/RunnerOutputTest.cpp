@@ -4,6 +4,7 @@
 #include "services/report/ReportGrouping.h"
 #include "support/XlsxSheet.h"
 
+#include "runner/ReportChartPane.h"
 #include "runner/TemplateDesignFrm.h"
 #include "runner/TemplateDocument.h"
 #include "runner/TemplatePreview.h"
@@ -908,6 +909,65 @@ TEST_F(RunnerOutputTest, ATemplateNamedByAPathIsNeitherShownNorWritten)
         EXPECT_NE(designer.result(), QDialog::Accepted);
     }
     EXPECT_EQ(hashOf(database), before);
+}
+
+// The chart pane's chart is printed on a page of its own after the grid, or alone as the pane's
+// menu chooses; hidden, the printout is the grid's. Saved alone as a picture or in the workbook
+// beside the exported cells.
+TEST_F(RunnerOutputTest, TheShownChartIsPrintedAfterTheGridOrAloneAndWrittenIntoFiles)
+{
+    auto w = open(QStringLiteral("营业日报"));
+    ReportChartPane &pane = *w->chartPane();
+    ASSERT_TRUE(pane.isVisible());
+    ASSERT_GT(w->gridModel()->rowCount(), 1);
+    const QString firstItem = w->gridModel()->data(w->gridModel()->index(0, 0)).toString();
+
+    const Printout both = previewOf(*w, QStringLiteral("both.pdf"));
+    ASSERT_EQ(both.pages, 2);
+    EXPECT_TRUE(both.page(1).contains(QStringLiteral("共计"))) << "the grid first";
+    // The grid's page numbers count the chart's page, which has its own number.
+    EXPECT_TRUE(both.page(1).simplified().contains(GridPrintLayout::pageText(1, 2).simplified()));
+    EXPECT_TRUE(both.page(2).simplified().contains(GridPrintLayout::pageText(2, 2).simplified()));
+    const QString chartPage = both.page(2);
+    EXPECT_TRUE(chartPage.contains(QStringLiteral("营业日报"))) << chartPage.toStdString();
+    EXPECT_TRUE(chartPage.contains(firstItem)) << "the bars' labels";
+    EXPECT_FALSE(chartPage.contains(QStringLiteral("共计"))) << "no grid on the chart's page";
+
+    pane.setPrintPages(ChartPrintLayout::Pages::Chart);
+    const Printout alone = previewOf(*w, QStringLiteral("alone.pdf"));
+    EXPECT_EQ(alone.pages, 1);
+    EXPECT_TRUE(alone.landscape);
+    EXPECT_TRUE(alone.page(1).contains(firstItem));
+    EXPECT_FALSE(alone.page(1).contains(QStringLiteral("共计")));
+
+    const QString png = out.filePath(QStringLiteral("日报.png"));
+    ui.expectSaveFile(png).expectOfferToOpen(QStringLiteral("数据已输出至") + png,
+                                             OpenChoice::None);
+    Q_EMIT pane.exportRequested(QStringLiteral("png"));
+    ui.verify();
+    EXPECT_EQ(ui.lastFilter(), QStringLiteral("PNG图片(*.png)"));
+    EXPECT_EQ(QImage(png).size(), QSize(1200, 800));
+
+    const QString book = out.filePath(QStringLiteral("日报.xlsx"));
+    ui.expectSaveFile(book).expectOfferToOpen(QStringLiteral("数据已输出至"), OpenChoice::None);
+    click(*w, "ToolButton10");
+    ui.verify();
+    const QString chartXml =
+        tool(QStringLiteral("unzip"),
+             {QStringLiteral("-p"), book, QStringLiteral("xl/charts/chart1.xml")});
+    EXPECT_TRUE(chartXml.contains(QStringLiteral("<c:barChart>")));
+    // Below the title, the condition and the titles: one item a row, in the grid's order.
+    const int last = 3 + w->gridModel()->rowCount();
+    EXPECT_TRUE(chartXml.contains(QStringLiteral("<c:f>'营业日报'!$A$4:$A$%1</c:f>").arg(last)))
+        << chartXml.toStdString();
+    test::XlsxSheet sheet;
+    ASSERT_TRUE(sheet.read(book));
+    EXPECT_EQ(sheet.text(QStringLiteral("A4")), firstItem);
+
+    press(*w, Qt::Key_F10);
+    const Printout grid = previewOf(*w, QStringLiteral("grid.pdf"));
+    EXPECT_EQ(grid.pages, 1);
+    EXPECT_TRUE(grid.page(1).contains(QStringLiteral("共计")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ParameterMemory.h"
 
+#include "OwnTable.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
 #include "services/db/Connection.h"
@@ -34,30 +35,15 @@ bool ParameterMemory::remembers(const ReportParam &param)
 
 bool ParameterMemory::tableExists() const
 {
-    try {
-        m_connection.openQuery(QStringLiteral("select * from %1 where 1=0").arg(tableName()));
-        return true;
-    } catch (const db::DbError &) {
-        return false;
-    }
+    return OwnTable(m_connection, m_dbType, tableName()).exists();
 }
 
 void ParameterMemory::createTable()
 {
-    const bool server = m_dbType != 0;
-    const QString key = server ? QStringLiteral("id int IDENTITY (1, 1) PRIMARY KEY")
-                               : QStringLiteral("id counter PRIMARY KEY");
-    const QString memo = server ? QStringLiteral("varchar(4000)") : QStringLiteral("Text");
-    try {
-        m_connection.execute(QStringLiteral("create table %1(%2, ReportID int, UserName "
-                                            "varchar(50), CSValue varchar(50), CSLX varchar(50), "
-                                            "CSText %3)")
-                                 .arg(tableName(), key, memo));
-    } catch (const db::DbError &) {
-        // Another workstation may have made it in the meantime; only a table still absent fails.
-        if (!tableExists())
-            throw;
-    }
+    const OwnTable table(m_connection, m_dbType, tableName());
+    table.create(QStringLiteral("ReportID int, UserName varchar(50), CSValue varchar(50), "
+                                "CSLX varchar(50), CSText %1")
+                     .arg(table.memoType()));
 }
 
 QList<RememberedValue> ParameterMemory::load(int reportId, const QString &user,

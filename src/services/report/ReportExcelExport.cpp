@@ -514,6 +514,102 @@ int ReportExcelExport::writeTotals(State &st, int group)
     return error;
 }
 
+void ReportExcelExport::setChart(ChartData chart, QString title)
+{
+    m_chart = std::move(chart);
+    m_chartTitle = std::move(title);
+}
+
+int ReportExcelExport::writeChart(State &st)
+{
+    if (m_chart.isEmpty())
+        return LXW_NO_ERROR;
+    lxw_workbook *workbook = st.workbook.get();
+    const auto type = [this] {
+        switch (m_chart.kind) {
+        case ChartSpec::Kind::StackedBar:
+            return LXW_CHART_COLUMN_STACKED;
+        case ChartSpec::Kind::Line:
+            return LXW_CHART_LINE;
+        case ChartSpec::Kind::Pie:
+            return LXW_CHART_PIE;
+        case ChartSpec::Kind::Bar:
+            break;
+        }
+        return LXW_CHART_COLUMN;
+    }();
+    lxw_chart *chart = workbook_add_chart(workbook, uint8_t(type));
+    if (!chart)
+        return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    const QByteArray title = m_chartTitle.toUtf8();
+    if (!title.isEmpty())
+        chart_title_set_name(chart, title.constData());
+    // A pie draws one series: its slices are the shares of one total.
+    const size_t seriesCount = m_chart.kind == ChartSpec::Kind::Pie ? 1 : m_chart.series.size();
+    const bool onCells = m_chart.oneRowPerCategory && !m_grouping && m_model.rowCount() > 0 &&
+                         std::all_of(m_chart.valueColumns.begin(), m_chart.valueColumns.end(),
+                                     [&st](int c) { return st.plans[size_t(c)].typed; });
+    QByteArray sheet;
+    int firstRow = 0, lastRow = 0, categoryColumn = 0;
+    std::vector<int> valueColumns;
+    std::vector<int> nameRows;
+    if (onCells) {
+        sheet = sheetName(m_heading.reportName).toUtf8();
+        firstRow = st.lastHeadRow + 1;
+        lastRow = st.lastHeadRow + m_model.rowCount();
+        categoryColumn = m_chart.categoryColumn;
+        valueColumns = m_chart.valueColumns;
+    } else {
+        // The chart's own table: categories down the first column, a column per series.
+        sheet = QStringLiteral("图表数据").toUtf8();
+        lxw_worksheet *data = workbook_add_worksheet(workbook, sheet.constData());
+        if (!data)
+            return LXW_ERROR_MEMORY_MALLOC_FAILED;
+        SheetWriter out(workbook, data);
+        lxw_error error = out.text(0, 0, m_chart.categoryTitle, nullptr);
+        for (size_t s = 0; s < seriesCount && !error; ++s)
+            error = out.text(0, int(s) + 1, m_chart.series[s].name, nullptr);
+        for (int i = 0; i < m_chart.categories.size() && !error; ++i) {
+            error = out.text(i + 1, 0, m_chart.categories[i], nullptr);
+            for (size_t s = 0; s < seriesCount && !error; ++s)
+                error = out.number(i + 1, int(s) + 1, m_chart.series[s].values[size_t(i)], nullptr);
+        }
+        if (error)
+            return error;
+        firstRow = 1;
+        lastRow = int(m_chart.categories.size());
+        for (size_t s = 0; s < seriesCount; ++s)
+            valueColumns.push_back(int(s) + 1);
+    }
+    for (size_t s = 0; s < seriesCount; ++s) {
+        lxw_chart_series *series = chart_add_series(chart, nullptr, nullptr);
+        if (!series)
+            return LXW_ERROR_MEMORY_MALLOC_FAILED;
+        chart_series_set_categories(series, sheet.constData(), lxw_row_t(firstRow),
+                                    lxw_col_t(categoryColumn), lxw_row_t(lastRow),
+                                    lxw_col_t(categoryColumn));
+        chart_series_set_values(series, sheet.constData(), lxw_row_t(firstRow),
+                                lxw_col_t(valueColumns[s]), lxw_row_t(lastRow),
+                                lxw_col_t(valueColumns[s]));
+        const QByteArray name = m_chart.series[s].name.toUtf8();
+        chart_series_set_name(series, name.constData());
+    }
+    if (type != LXW_CHART_PIE) {
+        const QByteArray x = m_chart.categoryTitle.toUtf8(), y = m_chart.valueTitle.toUtf8();
+        if (!x.isEmpty())
+            chart_axis_set_name(chart->x_axis, x.constData());
+        if (!y.isEmpty())
+            chart_axis_set_name(chart->y_axis, y.constData());
+    }
+    if (seriesCount == 1 && type != LXW_CHART_PIE)
+        chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+    lxw_chart_options placing{};
+    placing.x_scale = 1.5;
+    placing.y_scale = 1.5;
+    return worksheet_insert_chart_opt(st.sheet, lxw_row_t(st.firstHeadRow),
+                                      lxw_col_t(m_model.columnCount() + 1), chart, &placing);
+}
+
 QString ReportExcelExport::finish()
 {
     if (!m_state)
@@ -522,7 +618,9 @@ QString ReportExcelExport::finish()
     State &st = *state;
     lxw_worksheet *sheet = st.sheet;
     const int columns = m_model.columnCount();
-    const auto error = lxw_error(writeTotals(st, -1));
+    auto error = lxw_error(writeTotals(st, -1));
+    if (!error)
+        error = lxw_error(writeChart(st));
     if (error)
         return errorText(error);
 

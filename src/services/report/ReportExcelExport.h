@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportChart.h"
 #include "ReportGrouping.h"
 
 #include <QString>
@@ -51,6 +52,10 @@ public:
     void abort();
     /// The rows a whole workbook holds below its titles, group rows included, totals not.
     int rowCount() const;
+    /// Adds a native chart of the data beside the grid (before `begin`). It points at the
+    /// exported cells when each category is one exported row of number cells, else at a sheet
+    /// "图表数据" holding the chart's own table.
+    void setChart(ChartData chart, QString title);
 
     /// A sheet name the spreadsheet accepts for a report: at most 31 characters, none of
     /// []:*?/\, no apostrophe at either end, never empty.
@@ -61,6 +66,8 @@ private:
 
     // The footer's totals, or a group's subtotals, in a sheet row.
     int writeTotals(State &state, int group);
+    // The chart beside the grid; an error of the library.
+    int writeChart(State &state);
 
     const ReportGridModel &m_model;
     Heading m_heading;
@@ -69,6 +76,8 @@ private:
     std::vector<ReportGrouping::Line> m_lines;
     std::unique_ptr<State> m_state;
     QString m_error;
+    ChartData m_chart;
+    QString m_chartTitle;
 };
 
 }  // namespace tavi
