@@ -121,6 +121,7 @@ TemplatePreview::TemplatePreview(QWidget *parent)
                       QStringLiteral("关闭报表窗口")),
             &QToolButton::clicked, this, [this] { window()->close(); });
     bar->addStretch(1);
+    layOut();
 }
 
 TemplatePreview::~TemplatePreview() = default;
@@ -151,7 +152,7 @@ void TemplatePreview::printTo(QPrinter &printer) const
 {
     if (&printer != m_printer.get())
         printer.setPageLayout(m_printer->pageLayout());
-    m_document->print(&printer);
+    m_printout->print(printer);
 }
 
 void TemplatePreview::layOut()

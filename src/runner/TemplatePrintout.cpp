@@ -98,6 +98,48 @@ void TemplatePrintout::paintPage(QPainter &painter, int index) const
     painter.save();
     painter.scale(96.0 / m_device->logicalDpiX(), 96.0 / m_device->logicalDpiY());
     painter.translate(m_inside);
+    paintBody(painter, index, true);
+    painter.restore();
+}
+
+int TemplatePrintout::print(QPrinter &printer) const
+{
+    if (printer.pageLayout().margins().isNull())
+        printer.setPageMargins(QMarginsF(kBareMargin, kBareMargin, kBareMargin, kBareMargin),
+                               QPageLayout::Millimeter);
+    if (!m_copy || !printer.pageLayout().isEquivalentTo(m_device->pageLayout())) {
+        TemplatePrintout other(m_page);
+        other.setPrinterLayout(printer.pageLayout());
+        other.layOut(printer.pageLayout());
+        return other.printPages(printer);
+    }
+    return printPages(printer);
+}
+
+int TemplatePrintout::printPages(QPrinter &printer) const
+{
+    QPainter painter(&printer);
+    if (!painter.isActive())
+        return 0;
+    // The printer's painter starts inside its margins, as the layout's pages do.
+    painter.scale(double(printer.logicalDpiX()) / m_device->logicalDpiX(),
+                  double(printer.logicalDpiY()) / m_device->logicalDpiY());
+    const QPageRanges ranges = printer.pageRanges();
+    int printed = 0;
+    for (int index = 0; index < m_copy->pageCount(); ++index) {
+        if (!ranges.isEmpty() && !ranges.contains(index + 1))
+            continue;
+        if (printed > 0 && !printer.newPage())
+            break;
+        paintBody(painter, index, false);
+        ++printed;
+    }
+    return printed;
+}
+
+void TemplatePrintout::paintBody(QPainter &painter, int index, bool marked) const
+{
+    painter.save();
     painter.translate(0, -index * m_body.height());
     const QRectF view(0, index * m_body.height(), m_body.width(), m_body.height());
 
@@ -107,7 +149,7 @@ void TemplatePrintout::paintPage(QPainter &painter, int index) const
     context.clip = view;
     // Black on the paper whatever the desktop's text colour.
     context.palette.setColor(QPalette::Text, Qt::black);
-    if (m_markEnd > m_markStart) {
+    if (marked && m_markEnd > m_markStart) {
         QAbstractTextDocumentLayout::Selection mark;
         mark.cursor = QTextCursor(m_copy.get());
         mark.cursor.setPosition(m_markStart);

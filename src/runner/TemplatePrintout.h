@@ -29,6 +29,10 @@ public:
     void paintPage(QPainter &painter, int index) const override;
     double marginMillimetres() const override { return 0; }
     int pageCount() const;
+    /// Prints the pages on `printer` (those of its page ranges when it has some) as they are
+    /// laid out, without the mark; a printer of another page layout gets pages laid out for it.
+    /// Returns how many were printed.
+    int print(QPrinter &printer) const;
 
     /// Marks the characters from `start` to `end` of the page on the pages painted (a find's
     /// match on the screen); an empty range marks nothing.
@@ -42,6 +46,10 @@ private:
     /// Where the line of a position is in the copy's layout, in the device's pixels; -1 when
     /// there is no such position.
     double topOf(int position) const;
+    int printPages(QPrinter &printer) const;
+    /// Paints page `index` with the painter's origin at the printer's margins, in the device's
+    /// pixels.
+    void paintBody(QPainter &painter, int index, bool marked) const;
 
     const QTextDocument &m_page;
     QPageLayout m_printer;

@@ -786,6 +786,24 @@ TEST_F(RunnerOutputTest, TheTemplatePreviewFindsSetsUpThePageAndPrintsWhatItShow
     const Printout pages{pdf};
     EXPECT_TRUE(pages.page(late).contains(QStringLiteral("第150行")));
     EXPECT_FALSE(pages.page(late - 1).contains(QStringLiteral("第150行")));
+    const QString image = out.filePath(QStringLiteral("page"));
+    tool(QStringLiteral("pdftoppm"),
+         {QStringLiteral("-f"), QString::number(late), QStringLiteral("-singlefile"),
+          QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf, image});
+    const QImage onPaper(image + QStringLiteral(".png"));
+    ASSERT_FALSE(onPaper.isNull());
+    EXPECT_FALSE(hasMark(onPaper)) << "the mark stays on the screen";
+    // A range of pages chosen in the print dialog.
+    QPrinter some(QPrinter::HighResolution);
+    some.setOutputFormat(QPrinter::PdfFormat);
+    some.setOutputFileName(out.filePath(QStringLiteral("some.pdf")));
+    QPageRanges range;
+    range.addRange(2, 3);
+    some.setPageRanges(range);
+    preview->printTo(some);
+    ASSERT_EQ(pagesOf(some.outputFileName()), 2);
+    EXPECT_EQ(pdfPage(some.outputFileName(), 1), pages.page(2));
+    EXPECT_EQ(pdfPage(some.outputFileName(), 2), pages.page(3));
     EXPECT_EQ(preview->findNext(QStringLiteral("第1行")), 1) << "from the top after the end";
     EXPECT_EQ(preview->findNext(QStringLiteral("第200行")), preview->view()->pageCount());
     EXPECT_EQ(pagesOf(pdf), preview->view()->pageCount());
@@ -1012,8 +1030,8 @@ protected:
     QTemporaryDir out;
 };
 
-// Each page the preview paints holds what the same page of the PDF holds, where it holds it, and
-// there are as many: line and page breaks, margins and page numbers alike.
+// Each page the preview paints or prints holds what the same page of Qt's own printout holds,
+// where it holds it, and there are as many: line and page breaks, margins and page numbers alike.
 TEST_P(TemplatePagesTest, ThePreviewPaintsEachPageAsThePdfPrintsIt)
 {
     const TemplatePaper &paper = GetParam();
@@ -1060,10 +1078,26 @@ TEST_P(TemplatePagesTest, ThePreviewPaintsEachPageAsThePdfPrintsIt)
         printout.paintPage(painter, i);
     }
     painter.end();
+
+    // Printed from the layout, and from one made for plain A4 (laid out again for this paper).
+    TemplatePrintout plain(page);
+    plain.layOut(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    const auto printedBy = [&](const TemplatePrintout &from, const QString &name) {
+        QPrinter to(QPrinter::HighResolution);
+        to.setOutputFormat(QPrinter::PdfFormat);
+        to.setOutputFileName(out.filePath(name));
+        to.setPageLayout(chosen);
+        EXPECT_EQ(from.print(to), pages) << name.toStdString();
+        return out.filePath(name);
+    };
+    const QString direct = printedBy(printout, QStringLiteral("direct.pdf"));
+    const QString again = printedBy(plain, QStringLiteral("again.pdf"));
     for (int n = 1; n <= pages; ++n) {
         const QString expected = pdfPage(printed, n);
         EXPECT_FALSE(expected.trimmed().isEmpty()) << n;
         EXPECT_EQ(pdfPage(painted, n), expected) << "page " << n;
+        EXPECT_EQ(pdfPage(direct, n), expected) << "page " << n;
+        EXPECT_EQ(pdfPage(again, n), expected) << "page " << n;
     }
 }
 
