@@ -126,7 +126,7 @@ QString render(const QString &text, const ReportGridModel &model)
     return page;
 }
 
-// The seconds of each stage from `rows` rows to the PDF, as 保存为PDF makes it.
+// The processor seconds of each stage from `rows` rows to the PDF, as 保存为PDF makes it.
 struct Stages
 {
     double fill = 0, show = 0, print = 0;
@@ -134,24 +134,26 @@ struct Stages
     double total() const { return fill + show + print; }
 };
 
+// Processor time of the thread: the work runs on it alone, and a shared machine's load comes
+// and goes over runs of seconds.
 Stages pdfOf(int rows, const QString &text)
 {
     OpenResult open(rows);
     Stages s;
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = bench::threadCpuSeconds();
     const QString page = render(text, open.model);
-    s.fill = bench::secondsSince(t0);
+    s.fill = bench::threadCpuSeconds() - t0;
     TemplatePreview preview;
-    t0 = std::chrono::steady_clock::now();
+    t0 = bench::threadCpuSeconds();
     preview.setHtml(page, g_dir);
-    s.show = bench::secondsSince(t0);
+    s.show = bench::threadCpuSeconds() - t0;
     s.pages = preview.view()->pageCount();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QDir(g_dir).filePath(QStringLiteral("bench.pdf")));
-    t0 = std::chrono::steady_clock::now();
+    t0 = bench::threadCpuSeconds();
     preview.printTo(printer);
-    s.print = bench::secondsSince(t0);
+    s.print = bench::threadCpuSeconds() - t0;
     return s;
 }
 
@@ -226,7 +228,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     g_dir = dir.path();
-    const int only = argc == 3 && std::strcmp(argv[1], "--only") == 0 ? std::atoi(argv[2]) : 0;
+
     QString error;
     if (!DemoDatabase::create(g_dir, &error)) {
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
@@ -240,12 +242,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         const QString text = dailyTemplate();
-        if (only) {
-            pdfOf(kFewRows, text);
-            const Stages s = pdfOf(only, text);
-            std::printf("%d rows: fill %.3f show %.3f print %.3f\n", only, s.fill, s.show, s.print);
-            return 0;
-        }
         rows = mostRows(text);
         // The first run loads the fonts.
         pdfOf(kFewRows, text);
