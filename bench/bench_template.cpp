@@ -1,5 +1,5 @@
-// The template report 营业日报单 of the demo over many rows: the time per row from the rows to the
-// PDF at the largest row count a page may hold against the time per row at 1,000 rows, by stage
+// The template report 营业日报单 of the demo over many rows: the processor time per row from the
+// rows to the PDF at the largest row count a page may hold against that at 1,000 rows, by stage
 // (filling the template, laying the page out for the preview, printing the PDF); and the peak
 // memory of the preview of that many rows, walked from its first page to its last, against the
 // preview of a page of a few rows.
@@ -168,6 +168,29 @@ Stages medianPdfOf(int rows, const QString &text)
     return runs[1];
 }
 
+// Time per row at `rows` against at the base count, in paired rounds so that both sides share
+// the machine's load of the moment; the round of the median ratio.
+struct Round
+{
+    Stages base, most;
+    double ratio = 0;
+};
+
+Round medianRound(int rows, const QString &text)
+{
+    std::vector<Round> rounds;
+    for (int i = 0; i < 5; ++i) {
+        Round r;
+        r.base = medianPdfOf(kBaseRows, text);
+        r.most = pdfOf(rows, text);
+        r.ratio = (r.most.total() / rows) / (r.base.total() / kBaseRows);
+        rounds.push_back(r);
+    }
+    std::sort(rounds.begin(), rounds.end(),
+              [](const Round &a, const Round &b) { return a.ratio < b.ratio; });
+    return rounds[rounds.size() / 2];
+}
+
 // The most rows whose page the preview takes.
 int mostRows(const QString &text)
 {
@@ -245,8 +268,9 @@ int main(int argc, char **argv)
         rows = mostRows(text);
         // The first run loads the fonts.
         pdfOf(kFewRows, text);
-        const Stages base = medianPdfOf(kBaseRows, text);
-        const Stages most = medianPdfOf(rows, text);
+        const Round round = medianRound(rows, text);
+        const Stages &base = round.base;
+        const Stages &most = round.most;
         const auto perRow = [](double seconds, int n) { return seconds / n * 1e3; };
         std::printf(
             "template PDF of %d rows (%d pages): %.2f s = %.3f ms/row (fill %.3f, lay out "
@@ -260,10 +284,9 @@ int main(int argc, char **argv)
             rows, most.pages, most.total(), perRow(most.total(), rows), perRow(most.fill, rows),
             perRow(most.show, rows), perRow(most.print, rows));
         std::printf(
-            "time per row at %d / at %d = %.2f  (target <= 1.30; fill %.2f, lay out %.2f, "
-            "print %.2f)\n",
-            rows, kBaseRows, perRow(most.total(), rows) / perRow(base.total(), kBaseRows),
-            perRow(most.fill, rows) / perRow(base.fill, kBaseRows),
+            "time per row at %d / at %d = %.2f, median of 5 paired rounds  (target <= 1.30; fill "
+            "%.2f, lay out %.2f, print %.2f)\n",
+            rows, kBaseRows, round.ratio, perRow(most.fill, rows) / perRow(base.fill, kBaseRows),
             perRow(most.show, rows) / perRow(base.show, kBaseRows),
             perRow(most.print, rows) / perRow(base.print, kBaseRows));
     }
