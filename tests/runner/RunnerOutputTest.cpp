@@ -854,108 +854,6 @@ TEST_F(RunnerOutputTest, TheTemplatePreviewFindsSetsUpThePageAndPrintsWhatItShow
     EXPECT_FALSE(window.isVisible());
 }
 
-// 保存 writes the page with its logo inside; 打开 shows it again, wherever the logo was.
-TEST_F(RunnerOutputTest, AShownTemplatePageIsSavedWithItsImagesAndOpenedAgain)
-{
-    QImage logo(8, 6, QImage::Format_RGB32);
-    logo.fill(Qt::red);
-    ASSERT_TRUE(logo.save(out.filePath(QStringLiteral("logo.png"))));
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("日报"));
-    auto *preview = new TemplatePreview(&window);
-    preview->setHtml(QStringLiteral("<p>桃源宾馆</p><img src=\"logo.png\"><p>合计 1,250.00</p>"),
-                     out.path());
-    const QString saved = out.filePath(QStringLiteral("saved"));
-    ui.expectSaveFile(saved);
-    ui.expectMessage(QStringLiteral("报表页面已保存至") + saved + QStringLiteral(".html"));
-    preview->findChild<QToolButton *>(QStringLiteral("btnTplSave"))->click();
-    ui.verify();
-    QFile file(saved + QStringLiteral(".html"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("data:image/png;base64,"));
-    ui.expectSaveFile(saved);
-    ui.expectQuestion(QStringLiteral("文件已存在"), false);
-    preview->savePage();
-    ui.verify();
-
-    QTemporaryDir emptyFolder;
-    TemplatePreview other;
-    other.setHtml(QStringLiteral("<p>别的</p>"), emptyFolder.path());
-    ui.expectOpenFile(saved + QStringLiteral(".html"));
-    other.findChild<QToolButton *>(QStringLiteral("btnTplOpen"))->click();
-    ui.verify();
-    EXPECT_EQ(other.document()->toPlainText(), preview->document()->toPlainText());
-    EXPECT_TRUE(other.document()->refused().isEmpty())
-        << other.document()->refused().join(u'\n').toStdString();
-    QTextCursor image = other.document()->find(QString(QChar::ObjectReplacementCharacter));
-    ASSERT_FALSE(image.isNull());
-    const QString name = image.charFormat().toImageFormat().name();
-    EXPECT_EQ(
-        other.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size(),
-        QSize(8, 6));
-
-    const QString notAPage = out.filePath(QStringLiteral("deep.html"));
-    QFile deep(notAPage);
-    ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
-    deep.write(QString(QStringLiteral("<table>")).repeated(100).toUtf8());
-    deep.close();
-    ui.expectOpenFile(notAPage);
-    ui.expectMessage(QStringLiteral("嵌套"));
-    other.openPage();
-    ui.verify();
-    EXPECT_EQ(other.document()->toPlainText(), preview->document()->toPlainText())
-        << "a refused page leaves the shown one";
-}
-
-// A stored template name that climbs out of Report/ to the database: the preview neither shows
-// it nor opens the designer, and the designer writes nowhere but in Report/.
-TEST_F(RunnerOutputTest, ATemplateNamedByAPathIsNeitherShownNorWritten)
-{
-    session().SysInfo.AppPath = work.path() + QLatin1Char('/');
-    const QString reportFolder = ReportTemplate::folder(session().SysInfo.AppPath);
-    ASSERT_TRUE(QDir().mkpath(reportFolder));
-    data.adoConn.execute(QStringLiteral(
-        "update ReportList set MXReportName='../pelto.mdb' where title='营业日报单'"));
-    const QString invalid = QStringLiteral("报表模板文件名“../pelto.mdb”无效");
-    ui.expectMessage(invalid);
-    auto w = open(QStringLiteral("营业日报单"));
-    ui.verify();
-    EXPECT_TRUE(w->templatePreview()->document()->isEmpty());
-    ui.expectMessage(invalid);
-    press(*w, Qt::Key_F7);
-    ui.verify();
-
-    const QString database = QDir(work.path()).filePath(QStringLiteral("pelto.mdb"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("../pelto.mdb"),
-                            QDir(reportFolder).filePath(QStringLiteral("db.html"))));
-    const QByteArray before = hashOf(database);
-    // A template with a mistake is saved only when the author says so, told where it is.
-    {
-        TfrmTemplateDesign designer(reportFolder, QStringLiteral("坏模板.html"),
-                                    QStringLiteral("<p>{{#rows}}x</p>"), *w->gridModel(), {});
-        ui.expectQuestion(QStringLiteral("第1行第4列：区段“rows”没有结束标记{{/rows}}"), false);
-        designer.btnSaveClick();
-        ui.verify();
-        EXPECT_FALSE(QFile::exists(QDir(reportFolder).filePath(QStringLiteral("坏模板.html"))));
-        ui.expectQuestion(QStringLiteral("仍要保存吗？"), true);
-        designer.btnSaveClick();
-        ui.verify();
-        EXPECT_TRUE(QFile::exists(QDir(reportFolder).filePath(QStringLiteral("坏模板.html"))));
-    }
-    for (const auto &[name, message] :
-         {std::pair{"../pelto.mdb", invalid},
-          std::pair{"db.html",
-                    QStringLiteral("报表模板文件db.html不在 Report 文件夹中，不能保存。")}}) {
-        TfrmTemplateDesign designer(reportFolder, QString::fromUtf8(name),
-                                    QStringLiteral("<p>x</p>"), *w->gridModel(), {});
-        ui.expectMessage(message);
-        designer.btnSaveClick();
-        ui.verify();
-        EXPECT_NE(designer.result(), QDialog::Accepted);
-    }
-    EXPECT_EQ(hashOf(database), before);
-}
-
 // A template page passed through to the view, recording which pages it paints.
 class CountingPages : public PagedPrintout
 {
@@ -1125,5 +1023,107 @@ INSTANTIATE_TEST_SUITE_P(Papers, TemplatePagesTest,
                          [](const ::testing::TestParamInfo<TemplatePaper> &paper) {
                              return std::string(paper.param.name);
                          });
+
+// 保存 writes the page with its logo inside; 打开 shows it again, wherever the logo was.
+TEST_F(RunnerOutputTest, AShownTemplatePageIsSavedWithItsImagesAndOpenedAgain)
+{
+    QImage logo(8, 6, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(out.filePath(QStringLiteral("logo.png"))));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("日报"));
+    auto *preview = new TemplatePreview(&window);
+    preview->setHtml(QStringLiteral("<p>桃源宾馆</p><img src=\"logo.png\"><p>合计 1,250.00</p>"),
+                     out.path());
+    const QString saved = out.filePath(QStringLiteral("saved"));
+    ui.expectSaveFile(saved);
+    ui.expectMessage(QStringLiteral("报表页面已保存至") + saved + QStringLiteral(".html"));
+    preview->findChild<QToolButton *>(QStringLiteral("btnTplSave"))->click();
+    ui.verify();
+    QFile file(saved + QStringLiteral(".html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("data:image/png;base64,"));
+    ui.expectSaveFile(saved);
+    ui.expectQuestion(QStringLiteral("文件已存在"), false);
+    preview->savePage();
+    ui.verify();
+
+    QTemporaryDir emptyFolder;
+    TemplatePreview other;
+    other.setHtml(QStringLiteral("<p>别的</p>"), emptyFolder.path());
+    ui.expectOpenFile(saved + QStringLiteral(".html"));
+    other.findChild<QToolButton *>(QStringLiteral("btnTplOpen"))->click();
+    ui.verify();
+    EXPECT_EQ(other.document()->toPlainText(), preview->document()->toPlainText());
+    EXPECT_TRUE(other.document()->refused().isEmpty())
+        << other.document()->refused().join(u'\n').toStdString();
+    QTextCursor image = other.document()->find(QString(QChar::ObjectReplacementCharacter));
+    ASSERT_FALSE(image.isNull());
+    const QString name = image.charFormat().toImageFormat().name();
+    EXPECT_EQ(
+        other.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size(),
+        QSize(8, 6));
+
+    const QString notAPage = out.filePath(QStringLiteral("deep.html"));
+    QFile deep(notAPage);
+    ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+    deep.write(QString(QStringLiteral("<table>")).repeated(100).toUtf8());
+    deep.close();
+    ui.expectOpenFile(notAPage);
+    ui.expectMessage(QStringLiteral("嵌套"));
+    other.openPage();
+    ui.verify();
+    EXPECT_EQ(other.document()->toPlainText(), preview->document()->toPlainText())
+        << "a refused page leaves the shown one";
+}
+
+// A stored template name that climbs out of Report/ to the database: the preview neither shows
+// it nor opens the designer, and the designer writes nowhere but in Report/.
+TEST_F(RunnerOutputTest, ATemplateNamedByAPathIsNeitherShownNorWritten)
+{
+    session().SysInfo.AppPath = work.path() + QLatin1Char('/');
+    const QString reportFolder = ReportTemplate::folder(session().SysInfo.AppPath);
+    ASSERT_TRUE(QDir().mkpath(reportFolder));
+    data.adoConn.execute(QStringLiteral(
+        "update ReportList set MXReportName='../pelto.mdb' where title='营业日报单'"));
+    const QString invalid = QStringLiteral("报表模板文件名“../pelto.mdb”无效");
+    ui.expectMessage(invalid);
+    auto w = open(QStringLiteral("营业日报单"));
+    ui.verify();
+    EXPECT_TRUE(w->templatePreview()->document()->isEmpty());
+    ui.expectMessage(invalid);
+    press(*w, Qt::Key_F7);
+    ui.verify();
+
+    const QString database = QDir(work.path()).filePath(QStringLiteral("pelto.mdb"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../pelto.mdb"),
+                            QDir(reportFolder).filePath(QStringLiteral("db.html"))));
+    const QByteArray before = hashOf(database);
+    // A template with a mistake is saved only when the author says so, told where it is.
+    {
+        TfrmTemplateDesign designer(reportFolder, QStringLiteral("坏模板.html"),
+                                    QStringLiteral("<p>{{#rows}}x</p>"), *w->gridModel(), {});
+        ui.expectQuestion(QStringLiteral("第1行第4列：区段“rows”没有结束标记{{/rows}}"), false);
+        designer.btnSaveClick();
+        ui.verify();
+        EXPECT_FALSE(QFile::exists(QDir(reportFolder).filePath(QStringLiteral("坏模板.html"))));
+        ui.expectQuestion(QStringLiteral("仍要保存吗？"), true);
+        designer.btnSaveClick();
+        ui.verify();
+        EXPECT_TRUE(QFile::exists(QDir(reportFolder).filePath(QStringLiteral("坏模板.html"))));
+    }
+    for (const auto &[name, message] :
+         {std::pair{"../pelto.mdb", invalid},
+          std::pair{"db.html",
+                    QStringLiteral("报表模板文件db.html不在 Report 文件夹中，不能保存。")}}) {
+        TfrmTemplateDesign designer(reportFolder, QString::fromUtf8(name),
+                                    QStringLiteral("<p>x</p>"), *w->gridModel(), {});
+        ui.expectMessage(message);
+        designer.btnSaveClick();
+        ui.verify();
+        EXPECT_NE(designer.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(hashOf(database), before);
+}
 
 }  // namespace
