@@ -1,45 +1,32 @@
 #include "TemplatePreview.h"
 
 #include "TemplateDocument.h"
+#include "TemplatePrintout.h"
 #include "services/Messages.h"
 #include "services/UiPlatform.h"
 #include "services/report/ExportFileName.h"
 #include "services/report/ReportTemplate.h"
+#include "ui/PrintPreviewPages.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <QPageSetupDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
-#include <QTextDocumentFragment>
-#include <QTextFrame>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
+#include <algorithm>
 
 namespace tavi {
 
 namespace {
-
-// The resolution the page is laid out in before it is scaled to the paper, as printing takes it.
-QPointF screenDpi()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? QPointF(std::round(screen->logicalDotsPerInchX()),
-                            std::round(screen->logicalDotsPerInchY()))
-                  : QPointF(96, 96);
-}
 
 // The largest page file opened: a saved page holds its images, so it is larger than a template.
 constexpr qint64 kMaxPageBytes = 64ll << 20;
@@ -51,6 +38,7 @@ TemplatePreview::TemplatePreview(QWidget *parent)
 {
     setObjectName(QStringLiteral("rmPrv"));
     m_document = new TemplateDocument(this);
+    m_printout = std::make_unique<TemplatePrintout>(*m_document);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -80,39 +68,26 @@ TemplatePreview::TemplatePreview(QWidget *parent)
     connect(next, &QToolButton::clicked, this, find);
     connect(m_findText, &QLineEdit::returnPressed, this, find);
 
-    m_view = new QPrintPreviewWidget(m_printer.get(), this);
+    m_view = new PrintPreviewPages(this);
     m_view->setObjectName(QStringLiteral("prvPages"));
     // A whole page in a window is too small to read; the page's width is what one reads by.
-    m_view->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    m_view->setFit(PrintPreviewPages::Fit::Width);
     layout->addWidget(m_view, 1);
-    // The preview marks the last match; paper and PDF never do.
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
-        if (m_found.isNull() || !m_found.hasSelection()) {
-            printTo(*printer);
-            return;
-        }
-        std::unique_ptr<QTextDocument> marked(m_document->clone());
-        QTextCursor mark(marked.get());
-        mark.setPosition(m_found.selectionStart());
-        mark.setPosition(m_found.selectionEnd(), QTextCursor::KeepAnchor);
-        QTextCharFormat yellow;
-        yellow.setBackground(QColor(255, 235, 0));
-        mark.mergeCharFormat(yellow);
-        marked->print(printer);
-    });
 
     connect(
         addButton(QStringLiteral("btnZoomIn"), QStringLiteral("放大"), QStringLiteral("放大预览")),
-        &QToolButton::clicked, m_view, [this] { m_view->zoomIn(); });
+        &QToolButton::clicked, m_view, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
     connect(
         addButton(QStringLiteral("btnZoomOut"), QStringLiteral("缩小"), QStringLiteral("缩小预览")),
-        &QToolButton::clicked, m_view, [this] { m_view->zoomOut(); });
+        &QToolButton::clicked, m_view, [this] { m_view->setZoom(m_view->zoom() / 1.25); });
     connect(addButton(QStringLiteral("btnFitWidth"), QStringLiteral("适合宽度"),
                       QStringLiteral("页面宽度适合窗口")),
-            &QToolButton::clicked, m_view, &QPrintPreviewWidget::fitToWidth);
+            &QToolButton::clicked, m_view,
+            [this] { m_view->setFit(PrintPreviewPages::Fit::Width); });
     connect(addButton(QStringLiteral("btnWholePage"), QStringLiteral("整页"),
                       QStringLiteral("整页显示")),
-            &QToolButton::clicked, m_view, &QPrintPreviewWidget::fitInView);
+            &QToolButton::clicked, m_view,
+            [this] { m_view->setFit(PrintPreviewPages::Fit::Page); });
     const auto showFind = [this] {
         m_findBar->show();
         m_findText->setFocus();
@@ -146,6 +121,7 @@ TemplatePreview::TemplatePreview(QWidget *parent)
                       QStringLiteral("关闭报表窗口")),
             &QToolButton::clicked, this, [this] { window()->close(); });
     bar->addStretch(1);
+    layOut();
 }
 
 TemplatePreview::~TemplatePreview() = default;
@@ -165,9 +141,10 @@ QToolButton *TemplatePreview::addButton(const QString &name, const QString &text
 QStringList TemplatePreview::setHtml(const QString &html, const QString &folder)
 {
     m_found = QTextCursor();
+    m_printout->setMark(0, 0);
     m_document->setFolder(folder);
     m_document->setPage(html);
-    m_view->updatePreview();
+    layOut();
     return m_document->refused();
 }
 
@@ -175,41 +152,21 @@ void TemplatePreview::printTo(QPrinter &printer) const
 {
     if (&printer != m_printer.get())
         printer.setPageLayout(m_printer->pageLayout());
-    m_document->print(&printer);
+    m_printout->print(printer);
 }
 
-std::unique_ptr<QTextDocument> TemplatePreview::printedCopy(QPrinter &printer) const
+void TemplatePreview::layOut()
 {
-    // What QTextDocument::print does with a page of no page size of its own: a copy laid out on
-    // the printer's page inside margins of 2 cm (and the printer's margins set to 2 cm when it
-    // has none).
-    if (printer.pageLayout().margins().isNull())
-        printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-    std::unique_ptr<QTextDocument> copy(m_document->clone());
-    copy->documentLayout()->setPaintDevice(&printer);
-    const QPointF dpi = screenDpi();
-    QTextFrameFormat frame = copy->rootFrame()->frameFormat();
-    const int horizontal = int((2 / 2.54) * dpi.x());
-    const int vertical = int((2 / 2.54) * dpi.y());
-    frame.setLeftMargin(horizontal);
-    frame.setRightMargin(horizontal);
-    frame.setTopMargin(vertical);
-    frame.setBottomMargin(vertical);
-    copy->rootFrame()->setFrameFormat(frame);
-    copy->setPageSize(QSizeF(printer.width(), printer.height()));
-    return copy;
+    // The view takes the whole sheet: the printout keeps the printer's margins itself.
+    const QPageLayout printer = m_printer->pageLayout();
+    m_printout->setPrinterLayout(printer);
+    m_view->setPrintout(m_printout.get(),
+                        QPageLayout(printer.pageSize(), printer.orientation(), QMarginsF()));
 }
 
 int TemplatePreview::pageOf(int position) const
 {
-    const std::unique_ptr<QTextDocument> copy = printedCopy(*m_printer);
-    const QTextBlock block = copy->findBlock(position);
-    if (!block.isValid())
-        return 0;
-    double top = copy->documentLayout()->blockBoundingRect(block).top();
-    if (const QTextLayout *lines = block.layout(); lines && lines->lineCount() > 0)
-        top += lines->lineForTextPosition(position - block.position()).y();
-    return int(top / copy->pageSize().height()) + 1;
+    return m_printout->pageOf(position);
 }
 
 int TemplatePreview::findNext(const QString &text)
@@ -222,9 +179,15 @@ int TemplatePreview::findNext(const QString &text)
         return 0;
     }
     m_found = found;
-    m_view->updatePreview();
+    m_printout->setMark(found.selectionStart(), found.selectionEnd());
     const int page = pageOf(found.selectionStart());
-    m_view->setCurrentPage(page);
+    m_view->showPage(page - 1);
+    // The match a third down the view, as long as its page stays the one at the top.
+    const double paper = m_printer->pageLayout().fullRectPixels(96).height() * m_view->zoom();
+    const double below = m_printout->depthOf(found.selectionStart()) * m_view->zoom() -
+                         m_view->viewport()->height() / 3.0;
+    QScrollBar *bar = m_view->verticalScrollBar();
+    bar->setValue(bar->value() + int(std::clamp(below, 0.0, paper / 2 - 1)));
     return page;
 }
 
@@ -233,7 +196,7 @@ void TemplatePreview::pageSetup()
     QPageSetupDialog dialog(m_printer.get(), this);
     dialog.setWindowTitle(QStringLiteral("页面设置"));
     if (UiPlatform::instance().execModal(dialog) == QDialog::Accepted)
-        m_view->updatePreview();
+        layOut();
 }
 
 void TemplatePreview::printPage()

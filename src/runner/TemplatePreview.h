@@ -5,18 +5,18 @@
 #include <memory>
 
 class QLineEdit;
-class QPrintPreviewWidget;
 class QPrinter;
-class QTextDocument;
 class QToolButton;
 
 namespace tavi {
 
+class PrintPreviewPages;
 class TemplateDocument;
+class TemplatePrintout;
 
-/// The embedded preview `rmPrv` of a template report: the rendered page laid out in pages, with
-/// zoom, find, page setup, print, open and save of a page (HTML with its images inside), save
-/// as PDF and Excel, and exit.
+/// The embedded preview `rmPrv` of a template report: the rendered page laid out in pages as
+/// printing lays it out, each painted when it comes into view, with zoom, find, page setup,
+/// print, open and save of a page (HTML with its images inside), save as PDF and Excel, and exit.
 class TemplatePreview : public QWidget
 {
     Q_OBJECT
@@ -30,7 +30,9 @@ public:
     QStringList setHtml(const QString &html, const QString &folder);
     /// The page shown; empty before the first rendering.
     TemplateDocument *document() const { return m_document; }
-    QPrintPreviewWidget *view() const { return m_view; }
+    PrintPreviewPages *view() const { return m_view; }
+    /// The pages shown, as the last layout made them.
+    const TemplatePrintout &printout() const { return *m_printout; }
     /// Lays the page out on a printer (or a PDF) with the page setup chosen here.
     void printTo(QPrinter &printer) const;
 
@@ -55,14 +57,15 @@ Q_SIGNALS:
 
 private:
     QToolButton *addButton(const QString &name, const QString &text, const QString &tip);
-    /// A copy of the page laid out as printing lays it out on `printer`.
-    std::unique_ptr<QTextDocument> printedCopy(QPrinter &printer) const;
+    /// Lays the pages out again on the paper chosen here.
+    void layOut();
     /// The page with its images written into it, for a file that stands alone.
     QString standaloneHtml() const;
 
     std::unique_ptr<QPrinter> m_printer;
     TemplateDocument *m_document = nullptr;
-    QPrintPreviewWidget *m_view = nullptr;
+    std::unique_ptr<TemplatePrintout> m_printout;
+    PrintPreviewPages *m_view = nullptr;
     QWidget *m_bar = nullptr;
     QWidget *m_findBar = nullptr;
     QLineEdit *m_findText = nullptr;

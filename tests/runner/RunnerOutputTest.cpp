@@ -8,8 +8,10 @@
 #include "runner/TemplateDesignFrm.h"
 #include "runner/TemplateDocument.h"
 #include "runner/TemplatePreview.h"
+#include "runner/TemplatePrintout.h"
 #include "services/PagedPrintout.h"
 #include "ui/GridPrintLayout.h"
+#include "ui/PrintPreviewPages.h"
 #include "ui/ReportGridView.h"
 
 #include <QAbstractButton>
@@ -19,8 +21,8 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QShortcut>
@@ -33,11 +35,34 @@
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
+#include <set>
 
 using namespace tavi;
 using OpenChoice = UiPlatform::OpenChoice;
 
 namespace {
+
+QString tool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pagesOf(const QString &pdf)
+{
+    const QString info = tool(QStringLiteral("pdfinfo"), {pdf});
+    return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+}
+
+// Page `n` (1 = first) of a PDF as text, laid out as on the paper.
+QString pdfPage(const QString &pdf, int n)
+{
+    return tool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(n),
+                 QStringLiteral("-l"), QString::number(n), pdf, QStringLiteral("-")});
+}
 
 class RunnerOutputTest : public test::DemoRunner
 {
@@ -68,12 +93,18 @@ protected:
         }
         ADD_FAILURE() << "no shortcut for key " << key;
     }
-    static QString tool(const QString &program, const QStringList &args)
+    // Whether a find's mark shows in a picture of the screen.
+    static bool hasMark(const QImage &shown)
     {
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput());
+        const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < rgb.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+            for (int x = 0; x < rgb.width(); ++x) {
+                if (qRed(line[x]) > 230 && qGreen(line[x]) > 210 && qBlue(line[x]) < 60)
+                    return true;
+            }
+        }
+        return false;
     }
 
     // A printout as the printer would get it, written to a PDF file.
@@ -83,12 +114,7 @@ protected:
         int pages = 0;
         bool landscape = false;
 
-        QString page(int n) const
-        {
-            return tool(QStringLiteral("pdftotext"),
-                        {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(n),
-                         QStringLiteral("-l"), QString::number(n), file, QStringLiteral("-")});
-        }
+        QString page(int n) const { return pdfPage(file, n); }
     };
     Printout render(const UiPlatform::PrintJob &job, const QString &name)
     {
@@ -99,11 +125,9 @@ protected:
         printer.setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         job.paint(printer);
         const QString info = tool(QStringLiteral("pdfinfo"), {p.file});
-        const QRegularExpressionMatch pages =
-            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
         const QRegularExpressionMatch size =
             QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
-        p.pages = pages.captured(1).toInt();
+        p.pages = pagesOf(p.file);
         p.landscape = size.captured(1).toDouble() > size.captured(2).toDouble();
         return p;
     }
@@ -111,9 +135,7 @@ protected:
     Printout printed() const
     {
         Printout p{ui.lastPrintout()};
-        const QString info = tool(QStringLiteral("pdfinfo"), {p.file});
-        p.pages =
-            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+        p.pages = pagesOf(p.file);
         return p;
     }
     // Presses a key of the window and renders what it sends to the preview.
@@ -608,9 +630,9 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
         QFile::copy(QDir(hotelDir()).filePath(QStringLiteral("Report/营业日报单.html")), page));
     auto w = open(QStringLiteral("营业日报单"));
     ASSERT_GT(w->gridModel()->rowCount(), 0);
-    const auto *pages = w->templatePreview()->findChild<QPrintPreviewWidget *>();
+    const auto *pages = w->templatePreview()->findChild<PrintPreviewPages *>();
     ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(pages->zoomMode(), QPrintPreviewWidget::FitToWidth) << "readable at once";
+    EXPECT_EQ(pages->fit(), PrintPreviewPages::Fit::Width) << "readable at once";
     const QString shown = w->templatePreview()->document()->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("海景酒店营业日报"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("制表人：王")));
@@ -637,6 +659,7 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
     click(*w, "btnTplPdf");
     ui.verify();
     EXPECT_TRUE(QFile::exists(pdf + QStringLiteral(".pdf")));
+    EXPECT_EQ(pagesOf(pdf + QStringLiteral(".pdf")), pages->pageCount()) << "as the preview shows";
 
     // F7: the designer previews the changed text and saves it; the report shows it at once.
     ui.expectModal([&](QDialog &dialog) {
@@ -751,9 +774,11 @@ TEST_F(RunnerOutputTest, TheTemplatePreviewFindsSetsUpThePageAndPrintsWhatItShow
     window.resize(900, 700);
     window.show();
 
+    EXPECT_FALSE(hasMark(preview->view()->viewport()->grab().toImage()));
     const int late = preview->findNext(QStringLiteral("第150行"));
     ASSERT_GT(late, 1);
-    EXPECT_EQ(preview->view()->currentPage(), late);
+    EXPECT_EQ(preview->view()->currentPage() + 1, late);
+    EXPECT_TRUE(hasMark(preview->view()->viewport()->grab().toImage())) << "marked on the screen";
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = out.filePath(QStringLiteral("pages.pdf"));
@@ -762,8 +787,27 @@ TEST_F(RunnerOutputTest, TheTemplatePreviewFindsSetsUpThePageAndPrintsWhatItShow
     const Printout pages{pdf};
     EXPECT_TRUE(pages.page(late).contains(QStringLiteral("第150行")));
     EXPECT_FALSE(pages.page(late - 1).contains(QStringLiteral("第150行")));
+    const QString image = out.filePath(QStringLiteral("page"));
+    tool(QStringLiteral("pdftoppm"),
+         {QStringLiteral("-f"), QString::number(late), QStringLiteral("-singlefile"),
+          QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf, image});
+    const QImage onPaper(image + QStringLiteral(".png"));
+    ASSERT_FALSE(onPaper.isNull());
+    EXPECT_FALSE(hasMark(onPaper)) << "the mark stays on the screen";
+    // A range of pages chosen in the print dialog.
+    QPrinter some(QPrinter::HighResolution);
+    some.setOutputFormat(QPrinter::PdfFormat);
+    some.setOutputFileName(out.filePath(QStringLiteral("some.pdf")));
+    QPageRanges range;
+    range.addRange(2, 3);
+    some.setPageRanges(range);
+    preview->printTo(some);
+    ASSERT_EQ(pagesOf(some.outputFileName()), 2);
+    EXPECT_EQ(pdfPage(some.outputFileName(), 1), pages.page(2));
+    EXPECT_EQ(pdfPage(some.outputFileName(), 2), pages.page(3));
     EXPECT_EQ(preview->findNext(QStringLiteral("第1行")), 1) << "from the top after the end";
     EXPECT_EQ(preview->findNext(QStringLiteral("第200行")), preview->view()->pageCount());
+    EXPECT_EQ(pagesOf(pdf), preview->view()->pageCount());
     ui.expectMessage(QStringLiteral("报表中没有找到“餐厅”"));
     EXPECT_EQ(preview->findNext(QStringLiteral("餐厅")), 0);
     ui.verify();
@@ -772,7 +816,7 @@ TEST_F(RunnerOutputTest, TheTemplatePreviewFindsSetsUpThePageAndPrintsWhatItShow
     EXPECT_TRUE(preview->findInput()->isVisible());
     preview->findInput()->setText(QStringLiteral("第100行"));
     QTest::keyClick(preview->findInput(), Qt::Key_Return);
-    EXPECT_EQ(preview->view()->currentPage(),
+    EXPECT_EQ(preview->view()->currentPage() + 1,
               preview->pageOf(preview->document()->find(QStringLiteral("第100行")).position()));
     saveShot(window, QStringLiteral("template-preview-find"));
 
@@ -783,8 +827,10 @@ TEST_F(RunnerOutputTest, TheTemplatePreviewFindsSetsUpThePageAndPrintsWhatItShow
             setup->printer()->setPageOrientation(QPageLayout::Landscape);
         return int(QDialog::Accepted);
     });
+    const int portrait = preview->view()->pageCount();
     preview->findChild<QToolButton *>(QStringLiteral("btnTplPageSetup"))->click();
     ui.verify();
+    EXPECT_GT(preview->view()->pageCount(), portrait) << "laid out again on the lower paper";
     ui.setPrinters({QStringLiteral("前台")});
     Printout printed;
     ui.expectPrint([&](const UiPlatform::PrintJob &job) {
@@ -808,6 +854,176 @@ TEST_F(RunnerOutputTest, TheTemplatePreviewFindsSetsUpThePageAndPrintsWhatItShow
     preview->findChild<QToolButton *>(QStringLiteral("btnTplExit"))->click();
     EXPECT_FALSE(window.isVisible());
 }
+
+// A template page passed through to the view, recording which pages it paints.
+class CountingPages : public PagedPrintout
+{
+public:
+    explicit CountingPages(const TemplatePrintout &pages) : m_pages(pages) {}
+    int layOut(const QPageLayout &) override { return m_pages.pageCount(); }
+    void paintPage(QPainter &painter, int index) const override
+    {
+        painted.insert(index);
+        m_pages.paintPage(painter, index);
+    }
+    double marginMillimetres() const override { return 0; }
+
+    mutable std::set<int> painted;
+
+private:
+    const TemplatePrintout &m_pages;
+};
+
+// A page of thousands of rows paints only the pages in view, the first at once and a far match's
+// page, marked, when find shows it.
+TEST_F(RunnerOutputTest, ALongTemplatePagePaintsOnlyThePagesInView)
+{
+    QWidget window;
+    auto *preview = new TemplatePreview(&window);
+    (new QVBoxLayout(&window))->addWidget(preview);
+    QString html = QStringLiteral("<table border=\"1\">");
+    for (int i = 1; i <= 3000; ++i)
+        html += QStringLiteral("<tr><td>第%1行</td><td>客房</td></tr>").arg(i);
+    preview->setHtml(html + QStringLiteral("</table>"), out.path());
+    window.resize(900, 700);
+    window.show();
+    const int pages = preview->view()->pageCount();
+    ASSERT_GT(pages, 50);
+
+    CountingPages counting(preview->printout());
+    preview->view()->setPrintout(
+        &counting, QPageLayout(QPrinter().pageLayout().pageSize(), QPageLayout::Portrait, {}));
+    preview->view()->viewport()->grab();
+    ASSERT_FALSE(counting.painted.empty());
+    EXPECT_EQ(*counting.painted.begin(), 0);
+    EXPECT_LE(counting.painted.size(), 2u) << "fitted to the width, about one page shows";
+
+    counting.painted.clear();
+    const int found = preview->findNext(QStringLiteral("第2900行"));
+    ASSERT_GT(found, pages - 5);
+    const QImage shown = preview->view()->viewport()->grab().toImage();
+    EXPECT_TRUE(counting.painted.count(found - 1));
+    EXPECT_LE(counting.painted.size(), 2u);
+    EXPECT_TRUE(hasMark(shown));
+    preview->view()->setPrintout(nullptr, QPageLayout());
+}
+
+// A paper as the page setup leaves the printer.
+struct TemplatePaper
+{
+    const char *name;
+    QPageSize::PageSizeId size;
+    QPageLayout::Orientation orientation;
+    QMarginsF margins;
+    QPageLayout::Unit units;
+};
+
+void PrintTo(const TemplatePaper &paper, std::ostream *out)
+{
+    *out << paper.name;
+}
+
+class TemplatePagesTest : public ::testing::TestWithParam<TemplatePaper>
+{
+protected:
+    QTemporaryDir out;
+};
+
+// Each page the preview paints or prints holds what the same page of Qt's own printout holds,
+// where it holds it, and there are as many: line and page breaks, margins and page numbers alike.
+TEST_P(TemplatePagesTest, ThePreviewPaintsEachPageAsThePdfPrintsIt)
+{
+    const TemplatePaper &paper = GetParam();
+    TemplateDocument page;
+    page.setFolder(out.path());
+    QString html = QStringLiteral("<h2 align=\"center\">海景酒店营业日报</h2><p>") +
+                   QStringLiteral("客房收入按营业日统计，含早餐与服务费。").repeated(12) +
+                   QStringLiteral("</p><table width=\"100%\" border=\"1\" cellpadding=\"4\">");
+    for (int i = 1; i <= 160; ++i)
+        html += QStringLiteral("<tr><td>%1</td><td>客房%2</td><td align=\"right\">%3.00</td></tr>")
+                    .arg(i)
+                    .arg(i % 7)
+                    .arg(i * 37);
+    page.setPage(html + QStringLiteral("</table><p align=\"right\">制表人：王</p>"));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = out.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printed);
+    ASSERT_TRUE(printer.setPageLayout(
+        QPageLayout(QPageSize(paper.size), paper.orientation, paper.margins, paper.units)));
+    const QPageLayout chosen = printer.pageLayout();
+    page.print(&printer);
+
+    TemplatePrintout printout(page);
+    printout.setPrinterLayout(chosen);
+    const QPageLayout sheet(chosen.pageSize(), chosen.orientation(), QMarginsF());
+    const int pages = printout.layOut(sheet);
+    EXPECT_GT(pages, 2);
+    ASSERT_EQ(pages, pagesOf(printed));
+
+    // What the preview paints, each page on a sheet of its own.
+    QPrinter sheets(QPrinter::HighResolution);
+    sheets.setOutputFormat(QPrinter::PdfFormat);
+    const QString painted = out.filePath(QStringLiteral("painted.pdf"));
+    sheets.setOutputFileName(painted);
+    sheets.setFullPage(true);
+    ASSERT_TRUE(sheets.setPageLayout(sheet));
+    QPainter painter(&sheets);
+    painter.scale(sheets.logicalDpiX() / 96.0, sheets.logicalDpiY() / 96.0);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            sheets.newPage();
+        printout.paintPage(painter, i);
+    }
+    painter.end();
+
+    // Printed from the layout, and from one made for plain A4 (laid out again for this paper).
+    TemplatePrintout plain(page);
+    plain.layOut(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    const auto printedBy = [&](const TemplatePrintout &from, const QString &name) {
+        QPrinter to(QPrinter::HighResolution);
+        to.setOutputFormat(QPrinter::PdfFormat);
+        to.setOutputFileName(out.filePath(name));
+        to.setPageLayout(chosen);
+        EXPECT_EQ(from.print(to), pages) << name.toStdString();
+        return out.filePath(name);
+    };
+    const QString direct = printedBy(printout, QStringLiteral("direct.pdf"));
+    const QString again = printedBy(plain, QStringLiteral("again.pdf"));
+    for (int n = 1; n <= pages; ++n) {
+        const QString expected = pdfPage(printed, n);
+        EXPECT_FALSE(expected.trimmed().isEmpty()) << n;
+        EXPECT_EQ(pdfPage(painted, n), expected) << "page " << n;
+        EXPECT_EQ(pdfPage(direct, n), expected) << "page " << n;
+        EXPECT_EQ(pdfPage(again, n), expected) << "page " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Papers, TemplatePagesTest,
+                         ::testing::Values(TemplatePaper{"A4WithoutMargins",
+                                                         QPageSize::A4,
+                                                         QPageLayout::Portrait,
+                                                         {},
+                                                         QPageLayout::Millimeter},
+                                           TemplatePaper{"A4Landscape",
+                                                         QPageSize::A4,
+                                                         QPageLayout::Landscape,
+                                                         {10, 10, 10, 10},
+                                                         QPageLayout::Millimeter},
+                                           TemplatePaper{"A5UnevenMargins",
+                                                         QPageSize::A5,
+                                                         QPageLayout::Portrait,
+                                                         {5, 30, 25, 12},
+                                                         QPageLayout::Millimeter},
+                                           TemplatePaper{"LetterInPoints",
+                                                         QPageSize::Letter,
+                                                         QPageLayout::Portrait,
+                                                         {36, 54, 36, 54},
+                                                         QPageLayout::Point}),
+                         [](const ::testing::TestParamInfo<TemplatePaper> &paper) {
+                             return std::string(paper.param.name);
+                         });
 
 // 保存 writes the page with its logo inside; 打开 shows it again, wherever the logo was.
 TEST_F(RunnerOutputTest, AShownTemplatePageIsSavedWithItsImagesAndOpenedAgain)
