@@ -2,8 +2,8 @@
 
 #include "services/report/ReportTemplate.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QTextBlock>
 #include <QUrl>
 
 namespace tavi {
@@ -57,7 +57,19 @@ void TemplateDocument::setPage(const QString &html)
     m_refused.clear();
     m_loaded.clear();
     setHtml(html);
-    documentLayout()->documentSize();
+    // The images a page names are asked for when it is laid out; asking for them here instead
+    // reads each once and tells which were refused, without laying the page out a second time.
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto part = block.begin(); !part.atEnd(); ++part) {
+            const QTextCharFormat format = part.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            // As in a layout: an image of a given size is first read when it is drawn.
+            const QTextImageFormat image = format.toImageFormat();
+            if (image.width() <= 0 || image.height() <= 0)
+                resource(QTextDocument::ImageResource, QUrl(image.name()));
+        }
+    }
 }
 
 QVariant TemplateDocument::loadResource(int type, const QUrl &name)
