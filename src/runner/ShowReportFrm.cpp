@@ -2,6 +2,7 @@
 
 #include "CategoryTreePanel.h"
 #include "FetchingRows.h"
+#include "ParameterPicker.h"
 #include "QueryPanel.h"
 #include "ReportChartPane.h"
 #include "ReportOutputs.h"
@@ -33,7 +34,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -121,7 +121,10 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     mainLayout->addWidget(m_pnlQuery);
     connect(m_pnlQuery->searchButton(), &QPushButton::clicked, this, [this] { RunQuery(); });
     m_pnlQuery->searchButton()->setAutoDefault(false);
-    connect(m_pnlQuery, &QueryPanel::buttonEditClicked, this, &TfrmReportShow::ButtonEditClick);
+    connect(m_pnlQuery, &QueryPanel::buttonEditClicked, this,
+            [this](int paramId, ButtonEdit *edit) {
+                ParameterPicker(this, m_reportId, m_screenSize).pick(paramId, edit, QString());
+            });
     connect(m_pnlQuery, &QueryPanel::runRequested, this, [this] { RunQuery(); });
     connect(m_pnlQuery, &QueryPanel::controlsRebuilt, this, &TfrmReportShow::orderFocus);
 
@@ -689,7 +692,7 @@ void TfrmReportShow::RunQuery()
 {
     if (isRunning() || !m_run || m_def.sql.isEmpty() || !session().dm)
         return;
-    if (!lookUpTypedNames())
+    if (!ParameterPicker(this, m_reportId, m_screenSize).lookUpTyped(*m_pnlQuery))
         return;
     bool rebuilt = false;
     if (!m_run->prepare(&rebuilt)) {
@@ -1024,60 +1027,6 @@ void TfrmReportShow::gridDoubleClick()
         btnEditClick();
     else
         btnSelClick();
-}
-
-void TfrmReportShow::ButtonEditClick(int paramId, ButtonEdit *edit)
-{
-    pickFor(paramId, edit, QString());
-}
-
-bool TfrmReportShow::pickFor(int paramId, ButtonEdit *edit, const QString &search)
-{
-    if (!session().dm)
-        return false;
-    const ReportStore store(session());
-    const std::optional<ReportParam> param = store.param(m_reportId, paramId);
-    if (!param)
-        return false;
-    const QString list = param->csList;
-    if (list.isEmpty())
-        return false;
-    QString title = list;
-    const qsizetype open = list.indexOf(u'[');
-    if (open >= 0) {
-        const qsizetype close = list.indexOf(u']', open + 1);
-        title = close < 0 ? list.mid(open + 1) : list.mid(open + 1, close - open - 1);
-    }
-    const ReportDefinition target = store.findByTitle(title);
-    if (!target.found)
-        return false;
-    TfrmReportShow nested(this);
-    nested.setReportId(target.id);
-    nested.setSearchText(search);
-    if (m_screenSize.isValid())
-        nested.setScreenSize(m_screenSize);
-    const int result = UiPlatform::instance().execModal(nested);
-    // A chosen guest, room or product is what the box asks for: the list hands it over.
-    // The box shows the chosen names; the condition takes the ids behind them.
-    if (result != QDialog::Accepted || target.type() != ReportType::InformationSelection || !edit)
-        return false;
-    edit->setChoice(nested.ResultNames(), nested.ResultText());
-    return true;
-}
-
-bool TfrmReportShow::lookUpTypedNames()
-{
-    // Ids typed as the condition takes them stand as they are.
-    static const QRegularExpression ids(QStringLiteral(R"(^\s*\d+(\s*,\s*\d+)*\s*$)"));
-    for (const auto &[paramId, edit] : m_pnlQuery->typedButtonEdits()) {
-        if (ids.match(edit->text()).hasMatch())
-            continue;
-        if (!pickFor(paramId, edit, edit->text().trimmed())) {
-            edit->setFocus();
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace tavi

@@ -157,12 +157,6 @@ private:
     void btnSelAddClick();
     void selectAll(bool ticked);
     void gridDoubleClick();
-    void ButtonEditClick(int paramId, ButtonEdit *edit);
-    // Opens the list a "按钮文本框" names, searching for `search`; true when the user chose.
-    bool pickFor(int paramId, ButtonEdit *edit, const QString &search);
-    // Names typed into "按钮文本框" inputs are looked up in their lists before a run; false when
-    // the user left a list without choosing.
-    bool lookUpTypedNames();
 
     int m_reportId = 0;
     QString m_modeArg;
