@@ -44,7 +44,9 @@ std::optional<QString> SqlValuePlacement::place(const SqlLexer &lexer, qsizetype
         doubled.replace(quote, QString(2, quote));
         return doubled;
     }
-    QString trimmed = value.trimmed();
+    // A line break between the numbers of a list would end a line comment the placeholder
+    // stands in, and what follows would run as code: the list goes in on one line.
+    QString trimmed = value.simplified();
     if (!isPlainNumber(trimmed) && !(code == Code::NumberList && isNumberList(trimmed)))
         return std::nullopt;
     // After the author's minus sign, a negative number would start a line comment ("0--5").

@@ -181,5 +181,40 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"１２", false}, NumberCase{"1,2", false},
                       NumberCase{"7 or 1=1", false}));
 
+// A value placed in code, in a literal or in a comment stays inside what holds it: a typed list of
+// numbers with line breaks never ends a line comment.
+struct PlacementCase
+{
+    const char *sql;
+    const char *value;
+    const char *placed;  // nullptr: refused
+};
+
+class ValuePlacement : public ::testing::TestWithParam<PlacementCase>
+{};
+
+TEST_P(ValuePlacement, KeepsTheValueInsideWhatHoldsIt)
+{
+    const QString sql = QString::fromUtf8(GetParam().sql);
+    const SqlLexer lexer(sql);
+    const std::optional<QString> placed = SqlValuePlacement::place(
+        lexer, sql.indexOf(QStringLiteral("{1}")), QString::fromUtf8(GetParam().value),
+        SqlValuePlacement::Code::NumberList);
+    if (!GetParam().placed)
+        EXPECT_FALSE(placed) << placed->toStdString();
+    else
+        EXPECT_EQ(placed.value_or(QStringLiteral("(refused)")),
+                  QString::fromUtf8(GetParam().placed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ValuePlacement,
+    ::testing::Values(PlacementCase{"id in ({1})", " 2, 3 ", "2, 3"},
+                      PlacementCase{"x=1 -- {1}\n and y=2", "2,\v\n+1", "2, +1"},
+                      PlacementCase{"x=1 -- {1}\n and y=2", "2\n or 1=1", nullptr},
+                      PlacementCase{"x=1 /* {1} */", "1 */ or 1=1", nullptr},
+                      PlacementCase{"x='{1}'", "a'b\nc", "a''b\nc"},
+                      PlacementCase{"x=0-{1}", "-5", " -5"}));
+
 }  // namespace
 }  // namespace tavi
