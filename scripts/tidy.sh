@@ -5,7 +5,7 @@
 #   scripts/tidy.sh           the files this change touches: the .cpp files changed since the
 #                             merge-base with main (on main itself: since the first parent), and
 #                             for a changed header the .cpp file named after it
-#   scripts/tidy.sh --all     every file (about 25 minutes of one core per 200 files)
+#   scripts/tidy.sh --all     every file (about 8 s of one core each: 25 minutes on two cores)
 #   scripts/tidy.sh FILE...   the files given
 #
 # TAVI_TIDY_BASE names another branch or commit to compare with. Ends with the line
