@@ -18,7 +18,7 @@ int runDemoCommand(const QStringList &args);
 int runExportPackageCommand(const QStringList &args);
 int runImportPackageCommand(const QStringList &args);
 
-/// Points the calls of this command, the library it loads included, at a host directory.
+/// Points the calls of this command, those through the library included, at a host directory.
 void useAppDir(const QString &dir);
 
 }  // namespace tavi::app

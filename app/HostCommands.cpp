@@ -7,11 +7,10 @@
 #include "services/db/DbError.h"
 #include "tools/Gbk.h"
 
-#include <dlfcn.h>
+#include <tavireport.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdlib>
@@ -21,9 +20,6 @@
 namespace tavi::app {
 
 namespace {
-
-using EntryPoint = int32_t (*)(int32_t, const char *, const char *, const char *, const char *,
-                               const char *, int32_t, char **);
 
 // The value after an option, or false when it is missing.
 bool takeValue(const QStringList &args, qsizetype &i, QString *value)
@@ -99,33 +95,12 @@ int runOpenCommand(const QStringList &args)
         return 2;
     }
 
-    // Beside the command in a build, in the library folder once installed; named by full path,
-    // since a sanitizer's dlopen does not search with the command's run path. It stays loaded
-    // until the process ends.
-    const QDir own = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).dir();
-    void *library = nullptr;
-    for (const QString &dir : {own.path(), own.filePath(QStringLiteral(TAVIREPORT_LIBRARY_DIR))}) {
-        const QString path = QDir(dir).filePath(QStringLiteral(TAVIREPORT_LIBRARY));
-        if (!QFileInfo::exists(path))
-            continue;
-        library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (library)
-            break;
-    }
-    if (!library)
-        library = dlopen(TAVIREPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    const auto entry =
-        library ? reinterpret_cast<EntryPoint>(dlsym(library, "TaviReportPrint")) : nullptr;
-    if (!entry) {
-        err << "tavireport open: " << QString::fromLocal8Bit(dlerror()) << "\n";
-        return 2;
-    }
     // A host hands its texts over in GBK.
     const QByteArray u = Gbk::encode(user), o = Gbk::encode(office), t = Gbk::encode(title),
                      opt = Gbk::encode(option);
     char *selected = nullptr;
-    const int result = entry(dbType, u.constData(), o.constData(), "", t.constData(),
-                             opt.constData(), toolbar, &selected);
+    const int result = TaviReportPrint(dbType, u.constData(), o.constData(), "", t.constData(),
+                                       opt.constData(), toolbar, &selected);
     QTextStream out(stdout);
     out << result << "\n";
     if (result == 1)

@@ -2,7 +2,7 @@
 
 #include "TextTable.h"
 #include "entry/CallSession.h"
-#include "entry/TaviReportPrint.h"
+#include "entry/OptionParts.h"
 #include "runner/TemplateDocument.h"
 #include "services/Clock.h"
 #include "services/Messages.h"

@@ -6,6 +6,10 @@ set(TAVI_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/TaviReport)
 
 install(TARGETS tavireport_library EXPORT TaviReportTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The core beneath the library and the command is no library to link: no unversioned name. The
+# package files know it only to find it when a host links the library.
+install(TARGETS tavi_core EXPORT TaviReportTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
 install(TARGETS tavireport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/tavireport.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 

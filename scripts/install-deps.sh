@@ -10,7 +10,7 @@ packages=(
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libxlsxwriter-dev libkainjow-mustache-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-tidy
   qt6-translations-l10n fonts-wqy-microhei xvfb
   poppler-utils unzip
 )

@@ -312,7 +312,7 @@ QString TfrmFT::askExportFile(const QString &caption, const QString &suffix, con
         this, caption, ExportFileName::proposal(windowTitle(), suffix), filter);
     if (typed.isEmpty())
         return QString();
-    const QString fileName = ExportFileName::withSuffix(typed, suffix, oldSuffix);
+    QString fileName = ExportFileName::withSuffix(typed, suffix, oldSuffix);
     if (QFileInfo::exists(fileName) &&
         !MsgAsk(this, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
         return QString();

@@ -5,8 +5,7 @@
 namespace tavi {
 
 /// Directory of the host executable, ending in "/". Only a program that means to may name
-/// another: the `tavireport` command (through the function `tavireport_app_dir` it exports)
-/// or `setHostDirectory` in the same program; the environment a host inherited cannot.
+/// another, through `setHostDirectory`; the environment a host inherited cannot.
 QString hostDirectory();
 
 /// Names the directory the calls of this program use instead of the executable's.

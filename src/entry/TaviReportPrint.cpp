@@ -117,13 +117,6 @@ int dispatch(const QString &title, const QString &option, bool toolbar, char **s
 
 }  // namespace
 
-OptionParts splitOption(const QString &option)
-{
-    if (option.startsWith(QLatin1String("NONULTI:")))
-        return {QStringLiteral("NONULTI"), option.mid(8)};
-    return {option, QString()};
-}
-
 }  // namespace tavi
 
 extern "C" TAVI_EXPORT int32_t TAVI_CALL TaviReportPrint(int32_t dbType, const char *userName,

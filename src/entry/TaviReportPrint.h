@@ -1,8 +1,8 @@
 #pragma once
 
 #include <tavireport.h>
-#include <QString>
 #include <cstdint>
+#include "OptionParts.h"
 
 #if defined(_WIN32)
 #define TAVI_EXPORT __declspec(dllexport)
@@ -13,15 +13,3 @@
 #endif
 
 // TaviReportPrint is declared for hosts in <tavireport.h>; the definition adds the export.
-
-namespace tavi {
-
-/// How the option argument splits into the runner's mode and pre-filter.
-struct OptionParts
-{
-    QString modeArg;
-    QString preFilter;
-};
-OptionParts splitOption(const QString &option);
-
-}  // namespace tavi

@@ -1,14 +1,12 @@
-// libtavireport.so: the entry layer and the windows it registers, exporting TaviReportPrint
-// alone (see exports.map).
+// The core library registers the windows of the window layers as it loads.
 #include "centre/CentreRegistration.h"
 #include "editor/EditorRegistration.h"
-#include "entry/TaviReportPrint.h"
 #include "runner/RunnerRegistration.h"
 #include "wizard/WizardRegistration.h"
 
 namespace {
 
-// The windows are in place as soon as a host has loaded the library.
+// The windows are in place as soon as a host has loaded the library that needs them.
 const bool windowsRegistered = [] {
     tavi::registerRunnerWindow();
     tavi::registerRecordEditor();

@@ -228,7 +228,7 @@ QString ReportOutputs::askExportFile(const QString &caption, const QString &suff
         &m_window, caption, ExportFileName::proposal(m_window.windowTitle(), suffix), filter);
     if (typed.isEmpty())
         return QString();
-    const QString fileName = ExportFileName::withSuffix(typed, suffix, oldSuffix);
+    QString fileName = ExportFileName::withSuffix(typed, suffix, oldSuffix);
     if (QFileInfo::exists(fileName) &&
         !MsgAsk(&m_window, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
         return QString();

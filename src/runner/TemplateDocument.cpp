@@ -86,7 +86,7 @@ QVariant TemplateDocument::loadResource(int type, const QUrl &name)
         m_refused << error;
         bytes.clear();
     }
-    const QVariant resource = asResource(type, bytes);
+    QVariant resource = asResource(type, bytes);
     m_loaded.insert(key, resource);
     return resource;
 }

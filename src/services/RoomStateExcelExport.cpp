@@ -114,6 +114,7 @@ QString RoomStateExcelExport::write(const QString &fileName) const
         out.text(3, d + 1, RoomStatePlan::weekdayText(date), fixed);
     }
     std::vector<lxw_format *> stateFormats;
+    stateFormats.reserve(size_t(m_plan.states().size()));
     for (int i = 0; i < m_plan.states().size(); ++i)
         stateFormats.push_back(out.format(RoomStatePlan::stateColor(m_plan.states()[i], i)));
     int row = 4;

@@ -25,7 +25,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 libdir=$(cd "$prefix" && ls -d lib*/ | head -1)
 libdir=$prefix/${libdir%/}
 check "installed tree" \
-  "bin/tavireport include/tavireport.h lib/cmake/TaviReport/TaviReportConfig.cmake lib/cmake/TaviReport/TaviReportConfigVersion.cmake lib/cmake/TaviReport/TaviReportTargets.cmake lib/libtavireport.so lib/libtavireport.so.1 lib/libtavireport.so.1.0.0 lib/pkgconfig/tavireport.pc share/man/man1/tavireport.1.gz" \
+  "bin/tavireport include/tavireport.h lib/cmake/TaviReport/TaviReportConfig.cmake lib/cmake/TaviReport/TaviReportConfigVersion.cmake lib/cmake/TaviReport/TaviReportTargets.cmake lib/libtavireport-core.so.1 lib/libtavireport-core.so.1.0.0 lib/libtavireport.so lib/libtavireport.so.1 lib/libtavireport.so.1.0.0 lib/pkgconfig/tavireport.pc share/man/man1/tavireport.1.gz" \
   "$(cd "$prefix" && find . \( -type f -o -type l \) ! -name 'TaviReportTargets-*.cmake' |
       sed 's#^\./##; s#^lib/[a-z0-9_-]*-linux-gnu/#lib/#' | sort | tr '\n' ' ' | sed 's/ $//')"
 check "the library names itself by its major version" "libtavireport.so.1" \
@@ -34,6 +34,14 @@ check "the links lead to the versioned file" "libtavireport.so.1.0.0 libtavirepo
   "$(basename "$(readlink -f "$libdir/libtavireport.so")") $(basename "$(readlink -f "$libdir/libtavireport.so.1")")"
 check "the library exports the entry point alone" "TaviReportPrint" \
   "$(nm -D --defined-only "$libdir/libtavireport.so.1" | awk '$2 == "T" { print $3 }')"
+check "the library finds the core beside it" "\$ORIGIN" \
+  "$(readelf -d "$libdir/libtavireport.so.1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')"
+check "the command links the installed library and its core" \
+  "libtavireport-core.so.1 libtavireport.so.1" \
+  "$(readelf -d "$prefix/bin/tavireport" | sed -n 's/.*(NEEDED).*\[\(libtavireport.*\)\]/\1/p' | sort | tr '\n' ' ' | sed 's/ $//')"
+check "the command holds no copy of the core's code or data" "" \
+  "$(nm -C --defined-only "$prefix/bin/tavireport" | awk '$2 ~ /^[TDBR]$/' | grep -o 'tavi::[A-Za-z_:]*' |
+      grep -v '^tavi::app::' | sort -u | head -3)"
 check "the command finds the library relative to itself" "\$ORIGIN/../${libdir#"$prefix"/}" \
   "$(readelf -d "$prefix/bin/tavireport" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')"
 check "the manual page" ".TH TAVIREPORT 1" "$(zcat "$prefix/share/man/man1/tavireport.1.gz" | head -1 | cut -d' ' -f1-3)"

@@ -651,7 +651,7 @@ bool ColumnData::parseDateTimeText(std::string_view s, qint64 *packed)
     const qint64 mm = mo + 12 * a - 3;
     const qint64 julianDay =
         d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-    *packed = julianDay * kMsecsPerDay + ((h * 60 + mi) * 60 + sec) * 1000 + ms;
+    *packed = julianDay * kMsecsPerDay + ((h * 60 + mi) * 60 + sec) * qint64{1000} + ms;
     return true;
 }
 

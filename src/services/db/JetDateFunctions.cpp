@@ -77,7 +77,7 @@ void fnDateAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         break;
     }
     if (months != 0) {
-        if (std::abs(months) > 12 * (kMaxYear - kMinYear + 1)) {
+        if (std::abs(months) > qint64{12} * (kMaxYear - kMinYear + 1)) {
             fail(ctx, "the result is outside the years 100 to 9999");
             return;
         }

@@ -573,7 +573,7 @@ QString formatNumber(double v, const QString &pattern)
         section = parts.at(2);
     }
     bool shownNonZero = false;
-    const QString text = formatNumberSection(section, std::fabs(v), &shownNonZero);
+    QString text = formatNumberSection(section, std::fabs(v), &shownNonZero);
     // A negative number that rounds to zero shows no minus sign.
     if (sign && shownNonZero)
         return QLatin1Char('-') + text;

@@ -501,8 +501,10 @@ OdbcEngine::OdbcEngine(const QString &connectionString, int loginTimeoutSeconds)
         if (!d->dbc)
             throwDiagnostics(SQL_HANDLE_ENV, d->env.get(), "SQLAllocHandle");
         // Without a login timeout an unreachable server leaves the caller waiting indefinitely.
+        // ODBC hands an integer attribute over as a pointer.
         check(SQLSetConnectAttrW(d->dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                                 SQLPOINTER(SQLULEN(loginTimeoutSeconds)), SQL_IS_UINTEGER),
+                                 SQLPOINTER(SQLULEN(loginTimeoutSeconds)),  // NOLINT(*-int-to-ptr)
+                                 SQL_IS_UINTEGER),
               SQL_HANDLE_DBC, d->dbc.get(), "SQLSetConnectAttr");
         check(SQLDriverConnectW(d->dbc.get(), nullptr, wideText(connectionString),
                                 SQLSMALLINT(connectionString.size()), nullptr, 0, nullptr,
@@ -571,8 +573,11 @@ OdbcHandle OdbcEngine::Private::newStatement()
     // Statements reach the server as written: a driver that scans for ODBC escapes would turn
     // a leftover {1} outside quotes into code. A driver that cannot stop scanning gets no
     // statement with a brace outside quotes (see run).
+    // ODBC hands an integer attribute over as a pointer.
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt.get(), SQL_ATTR_NOSCAN,
-                                      reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_NOSCAN_ON)), 0)))
+                                      reinterpret_cast<SQLPOINTER>(  // NOLINT(*-int-to-ptr)
+                                          SQLULEN(SQL_NOSCAN_ON)),
+                                      0)))
         driverScans = true;
     return stmt;
 }

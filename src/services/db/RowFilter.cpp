@@ -361,7 +361,7 @@ private:
             const qsizetype end = m_text.indexOf(u']', m_pos + 1);
             if (end < 0)
                 fail(QStringLiteral("字段名缺少“]”"));
-            const QString name = m_text.mid(m_pos + 1, end - m_pos - 1);
+            QString name = m_text.mid(m_pos + 1, end - m_pos - 1);
             m_pos = end + 1;
             return name;
         }

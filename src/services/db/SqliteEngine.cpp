@@ -548,7 +548,7 @@ QStringList SqliteEngine::translateQuery(const QString &sql, bool readOnly)
     if (second >= 0)
         throw DbError(
             QStringLiteral("查询只能是一条语句，第 %1 个字符的“;”后面还有语句。").arg(second + 1));
-    const QStringList statements = JetDialect::translate(sql);
+    QStringList statements = JetDialect::translate(sql);
     if (statements.isEmpty())
         throw DbError(QStringLiteral("查询文本为空。"));
     // Only an ALTER TABLE with several columns becomes several statements.

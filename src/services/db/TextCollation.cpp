@@ -115,7 +115,7 @@ int TextCollation::compare(std::string_view a, std::string_view b)
     // Character by character on left-aligned weights, which orders exactly as the byte keys
     // do: a key's first byte fixes how many bytes the character takes.
     const auto &table = kGbkCodes;
-    const auto weight = [&table](std::string_view s, size_t &i) -> uint32_t {
+    const auto weight = [&](std::string_view s, size_t &i) -> uint32_t {
         const auto c = uchar(s[i]);
         if (c < 0x80) {
             ++i;

@@ -26,6 +26,7 @@ public:
     {
         uint64_t hi = 0;
         uint64_t lo = 0;
+        // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads a defaulted comparison.
         auto operator<=>(const Prefix &) const = default;
     };
     /// `whole`, when given, tells whether the prefix holds the text's entire key (then two texts

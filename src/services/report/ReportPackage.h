@@ -18,7 +18,7 @@ class ReportPackage
 {
 public:
     /// Larger files are refused unread; a package of one report is a few pages.
-    static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = qint64{8} * 1024 * 1024;
     /// Most rows of one table (columns, parameters, editable fields) of the report.
     static constexpr int kMaxRows = 1000;
     /// Reading that takes longer is given up.

@@ -259,6 +259,7 @@ QString ReportTemplate::render(const QString &templateText, const ReportGridMode
     const bool open = rs && rs->isOpen();
     const int fields = open ? rs->fieldCount() : 0;
     std::vector<std::string> fieldNames;
+    fieldNames.reserve(size_t(fields));
     for (int f = 0; f < fields; ++f)
         fieldNames.push_back(utf8(rs->field(f).name));
     // Columns of the grid show their fields formatted; other fields show as stored.
@@ -299,7 +300,7 @@ QString ReportTemplate::render(const QString &templateText, const ReportGridMode
     data.set("totals", totals);
     data.set("count", std::to_string(count));
     WithoutPartials context(&data);
-    const QString out = QString::fromStdString(page.render(context));
+    QString out = QString::fromStdString(page.render(context));
     const QString problem = pageError(out);
     if (!problem.isEmpty()) {
         if (error)

@@ -30,14 +30,14 @@ public:
     };
 
     /// Larger template files are refused unread; a page's template is a few kilobytes.
-    static constexpr qint64 kMaxTemplateBytes = 1024 * 1024;
+    static constexpr qint64 kMaxTemplateBytes = qint64{1024} * 1024;
     /// Larger images and style sheets are not loaded.
-    static constexpr qint64 kMaxResourceBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxResourceBytes = qint64{16} * 1024 * 1024;
     /// Tables nested deeper than this are not laid out: each level multiplies the layout's work.
     static constexpr int kMaxTableDepth = 8;
     /// Longer pages are not laid out: about ten thousand rows of a table, whose layout takes
     /// seconds already.
-    static constexpr qsizetype kMaxPageChars = 1024 * 1024;
+    static constexpr qsizetype kMaxPageChars = qsizetype{1024} * 1024;
 
     /// The templates' folder of a host folder (`SysInfo.AppPath`).
     static QString folder(const QString &appPath);
