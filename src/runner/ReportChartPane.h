@@ -61,7 +61,7 @@ private:
     ReportGridModel &m_model;
     ReportChart m_chart;
     int m_reportId = 0;
-    // The spec came from the user or the memory: a new result keeps it.
+    // The choice came from the user or the memory: a new result keeps it.
     bool m_chosen = false;
     bool m_stale = true;
     bool m_filling = false;

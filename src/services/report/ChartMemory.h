@@ -28,10 +28,10 @@ public:
     /// The table's name.
     static QString tableName();
 
-    /// The chart kept for the report, with whether the pane was shown; an invalid spec when
+    /// The chart kept for the report, with whether the pane was shown; an invalid choice when
     /// none (or the kept text no longer reads).
     ChartSpec load(int reportId, bool *shown = nullptr, QString *error = nullptr) const;
-    /// Keeps the report's chart and whether its pane is shown; an invalid spec forgets it.
+    /// Keeps the report's chart and whether its pane is shown; an invalid choice forgets it.
     /// False with the engine's text when the database refuses, keeping what was there.
     bool save(int reportId, const ChartSpec &spec, bool shown, QString *error = nullptr);
 

@@ -30,7 +30,7 @@ struct ChartSpec
 
     /// The written form, which `parse` reads back.
     QString toString() const;
-    /// Reads the written form; an invalid spec and a Chinese reason on bad text.
+    /// Reads the written form; an invalid choice and a Chinese reason on bad text.
     static ChartSpec parse(const QString &text, QString *error = nullptr);
 
     /// The kind's written name ("bar", "stacked", "line", "pie") and its Chinese caption.

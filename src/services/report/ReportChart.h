@@ -36,7 +36,7 @@ struct ChartData
     bool isEmpty() const { return categories.isEmpty() || series.empty(); }
 };
 
-/// A chart over the result grid: a spec resolved against the grid's columns, and the values
+/// A chart over the result grid: a choice resolved against the grid's columns, and the values
 /// read from the grid's rows in grid order, so that it follows runs, sorts and filters. Rows of
 /// the same category add up; more categories (or cross-table series) than a kind shows are cut
 /// to the largest ones, in grid order, plus "其他" holding the rest.
@@ -53,18 +53,18 @@ public:
     static ChartSpec defaultSpec(const ReportGridModel &model);
     /// How many categories a kind shows before the rest go into "其他"; 0 for no limit.
     static int categoryLimit(ChartSpec::Kind kind);
-    /// The name of a grid column in a spec: its title, or its field when the title would not
+    /// The name of a grid column in a choice: its title, or its field when the title would not
     /// read back.
     static QString columnName(const ReportGridModel &model, int column);
 
     void setSpec(const ChartSpec &spec);
     const ChartSpec &spec() const { return m_spec; }
-    /// Why the spec does not fit the grid's columns (a column it names is missing), in Chinese;
+    /// Why the choice does not fit the grid's columns (a column it names is missing), in Chinese;
     /// empty when it fits.
     QString problem() const;
-    /// The grid column a spec names (title, lower title or field, letter case ignored); -1.
+    /// The grid column a choice names (title, lower title or field, letter case ignored); -1.
     static int findColumn(const ReportGridModel &model, const QString &name);
-    /// Grid columns of the spec's values (the generated columns for `*`); empty when one is
+    /// Grid columns of the choice's values (the generated columns for `*`); empty when one is
     /// missing.
     std::vector<int> valueColumns() const;
     int categoryColumn() const { return findColumn(*m_model, m_spec.category); }
@@ -73,7 +73,7 @@ public:
     ChartData data() const;
 
 Q_SIGNALS:
-    /// The rows, their order or the spec changed: the chart is drawn again.
+    /// The rows, their order or the choice changed: the chart is drawn again.
     void changed();
 
 private:

@@ -21,7 +21,7 @@ struct SpecCase
 {
     const char *name;
     const char *text;
-    // The spec written back, or empty when the text is refused.
+    // The choice written back, or empty when the text is refused.
     const char *written;
     const char *reason = "";
 };
