@@ -2,6 +2,7 @@
 
 #include "ChartPicture.h"
 #include "PrintFont.h"
+#include "PrintedPages.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -82,19 +83,7 @@ void ChartPrintLayout::paintPage(QPainter &painter, int index) const
 
 int ChartPrintLayout::paint(QPrinter &printer)
 {
-    const int total = layOut(printer);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return 0;
-    const double unit = printer.resolution() / 96.0;
-    painter.scale(unit, unit);
-    for (int index = 0; index < total; ++index) {
-        if (index > 0 && !printer.newPage())
-            return index;
-        paintPage(painter, index);
-    }
-    painter.end();
-    return total;
+    return printPages(*this, printer, layOut(printer));
 }
 
 }  // namespace tavi

@@ -1,6 +1,7 @@
 #include "GridPrintLayout.h"
 
 #include "PrintFont.h"
+#include "PrintedPages.h"
 #include "services/report/ReportGridModel.h"
 
 #include <QFontMetricsF>
@@ -268,19 +269,7 @@ void GridPrintLayout::paintPage(QPainter &painter, int index) const
 
 int GridPrintLayout::paint(QPrinter &printer)
 {
-    const int total = layOut(printer);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return 0;
-    const double unit = printer.resolution() / 96.0;
-    painter.scale(unit, unit);
-    for (int index = 0; index < total; ++index) {
-        if (index > 0 && !printer.newPage())
-            return index;
-        paintPage(painter, index);
-    }
-    painter.end();
-    return total;
+    return printPages(*this, printer, layOut(printer));
 }
 
 void GridPrintLayout::paintPage(QPainter &painter, const Sheet &sheet, const Page &page,
