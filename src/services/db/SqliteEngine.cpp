@@ -464,25 +464,29 @@ void fetchRows(sqlite3 *db, sqlite3_stmt *s, ResultTable &table, const std::vect
         for (int c = 0; c < columns; ++c) {
             ColumnData &d = *data[size_t(c)];
             const bool byValue = computed[size_t(c)];
-            switch (sqlite3_column_type(s, c)) {
+            // Each sqlite3_column_* call checks the statement and the allocator again; the
+            // column's value read once serves the type, the value and its length. Unprotected
+            // values are safe here: a connection is used by one thread at a time.
+            sqlite3_value *value = sqlite3_column_value(s, c);
+            switch (sqlite3_value_type(value)) {
             case SQLITE_NULL:
                 d.appendNull();
                 break;
             case SQLITE_INTEGER:
                 if (byValue)
-                    d.appendComputedInt(sqlite3_column_int64(s, c));
+                    d.appendComputedInt(sqlite3_value_int64(value));
                 else
-                    d.appendInt(sqlite3_column_int64(s, c));
+                    d.appendInt(sqlite3_value_int64(value));
                 break;
             case SQLITE_FLOAT:
                 if (byValue)
-                    d.appendComputedDouble(sqlite3_column_double(s, c));
+                    d.appendComputedDouble(sqlite3_value_double(value));
                 else
-                    d.appendDouble(sqlite3_column_double(s, c));
+                    d.appendDouble(sqlite3_value_double(value));
                 break;
             case SQLITE_TEXT: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
-                const int bytes = sqlite3_column_bytes(s, c);
+                const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                const int bytes = sqlite3_value_bytes(value);
                 if (byValue)
                     d.appendComputedUtf8(text, bytes);
                 else
@@ -490,8 +494,8 @@ void fetchRows(sqlite3 *db, sqlite3_stmt *s, ResultTable &table, const std::vect
                 break;
             }
             default: {
-                const auto *blob = static_cast<const char *>(sqlite3_column_blob(s, c));
-                d.appendVariant(QByteArray(blob, sqlite3_column_bytes(s, c)));
+                const auto *blob = static_cast<const char *>(sqlite3_value_blob(value));
+                d.appendVariant(QByteArray(blob, sqlite3_value_bytes(value)));
                 break;
             }
             }
