@@ -447,6 +447,44 @@ ResultTable describe(sqlite3 *db, sqlite3_stmt *s, std::vector<bool> &computed)
 }
 
 // Steps the statement into the table: every row, or the first `maxRows` when not negative.
+// Each sqlite3_column_* call checks the statement and the allocator again; the column's value
+// read once serves the type, the value and its length. Unprotected values are safe here: a
+// connection is used by one thread at a time.
+void appendValue(ColumnData &d, sqlite3_value *value, bool byValue)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        d.appendNull();
+        break;
+    case SQLITE_INTEGER:
+        if (byValue)
+            d.appendComputedInt(sqlite3_value_int64(value));
+        else
+            d.appendInt(sqlite3_value_int64(value));
+        break;
+    case SQLITE_FLOAT:
+        if (byValue)
+            d.appendComputedDouble(sqlite3_value_double(value));
+        else
+            d.appendDouble(sqlite3_value_double(value));
+        break;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const int bytes = sqlite3_value_bytes(value);
+        if (byValue)
+            d.appendComputedUtf8(text, bytes);
+        else
+            d.appendUtf8(text, bytes);
+        break;
+    }
+    default: {
+        const auto *blob = static_cast<const char *>(sqlite3_value_blob(value));
+        d.appendVariant(QByteArray(blob, sqlite3_value_bytes(value)));
+        break;
+    }
+    }
+}
+
 void fetchRows(sqlite3 *db, sqlite3_stmt *s, ResultTable &table, const std::vector<bool> &computed,
                int maxRows)
 {
@@ -461,45 +499,8 @@ void fetchRows(sqlite3 *db, sqlite3_stmt *s, ResultTable &table, const std::vect
             break;
         if (rc != SQLITE_ROW)
             fail(db);
-        for (int c = 0; c < columns; ++c) {
-            ColumnData &d = *data[size_t(c)];
-            const bool byValue = computed[size_t(c)];
-            // Each sqlite3_column_* call checks the statement and the allocator again; the
-            // column's value read once serves the type, the value and its length. Unprotected
-            // values are safe here: a connection is used by one thread at a time.
-            sqlite3_value *value = sqlite3_column_value(s, c);
-            switch (sqlite3_value_type(value)) {
-            case SQLITE_NULL:
-                d.appendNull();
-                break;
-            case SQLITE_INTEGER:
-                if (byValue)
-                    d.appendComputedInt(sqlite3_value_int64(value));
-                else
-                    d.appendInt(sqlite3_value_int64(value));
-                break;
-            case SQLITE_FLOAT:
-                if (byValue)
-                    d.appendComputedDouble(sqlite3_value_double(value));
-                else
-                    d.appendDouble(sqlite3_value_double(value));
-                break;
-            case SQLITE_TEXT: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-                const int bytes = sqlite3_value_bytes(value);
-                if (byValue)
-                    d.appendComputedUtf8(text, bytes);
-                else
-                    d.appendUtf8(text, bytes);
-                break;
-            }
-            default: {
-                const auto *blob = static_cast<const char *>(sqlite3_value_blob(value));
-                d.appendVariant(QByteArray(blob, sqlite3_value_bytes(value)));
-                break;
-            }
-            }
-        }
+        for (int c = 0; c < columns; ++c)
+            appendValue(*data[size_t(c)], sqlite3_column_value(s, c), computed[size_t(c)]);
         table.finishRow();
     }
 
@@ -536,6 +537,28 @@ public:
         auto table = std::make_unique<ResultTable>(m_columns);
         fetchRows(m_engine.m_db, s, *table, m_computed, maxRows);
         return table;
+    }
+
+    std::optional<QVariant> firstValue(const QVariantList &params) override
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        const auto reset = qScopeGuard([s] {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        });
+        int next = 0;
+        bind(m_engine.m_db, s, params, next);
+        const RunningRead running(m_engine, s);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE || m_columns.columnCount() == 0)
+            return std::nullopt;
+        if (rc != SQLITE_ROW)
+            fail(m_engine.m_db);
+        ColumnData column = m_columns.column(0);
+        appendValue(column, sqlite3_column_value(s, 0), m_computed[0]);
+        if (m_computed[0])
+            column.finishComputed();
+        return column.value(0);
     }
 
 private:

@@ -142,7 +142,7 @@ QString LookupCache::numberText(Table &table, qint64 number)
     const auto found = table.m_byNumber.constFind(number);
     if (found != table.m_byNumber.constEnd())
         return *found;
-    const QString text = lookUp(table, QString::number(number));
+    const QString text = lookUp(table, QString::number(number), number);
     table.m_byNumber.insert(number, text);
     return text;
 }
@@ -256,7 +256,7 @@ void LookupCache::plan(Table &table)
     }
 }
 
-QString LookupCache::lookUp(Table &table, const QString &value)
+QString LookupCache::lookUp(Table &table, const QString &value, std::optional<qint64> number)
 {
     ++m_lookups;
     const bool reopened = table.m_plan == Table::Plan::Prepared &&
@@ -266,31 +266,38 @@ QString LookupCache::lookUp(Table &table, const QString &value)
         plan(table);
     beginReading();
     // The written-out statement loses its marks wherever they are, the value's included.
-    if (table.m_plan == Table::Plan::Prepared && !value.contains(QLatin1String("DESDECRY")))
-        return lookUpPrepared(table, value);
+    if (table.m_plan == Table::Plan::Prepared &&
+        (number || !value.contains(QLatin1String("DESDECRY"))))
+        return lookUpPrepared(table, value, number);
     return lookUpWrittenOut(table.m_template, value);
 }
 
-QString LookupCache::lookUpPrepared(Table &table, const QString &value)
+QString LookupCache::lookUpPrepared(Table &table, const QString &value,
+                                    std::optional<qint64> number)
 {
     QVariantList params;
+    params.reserve(table.m_slots.size());
     for (const Table::Slot &slot : table.m_slots) {
         if (!slot.number) {
             params << slot.pieces.join(value);
             continue;
         }
-        const QString number = value.trimmed();
-        if (!SqlValuePlacement::isPlainNumber(number))
+        if (number) {
+            params << QVariant(qlonglong(*number));
+            continue;
+        }
+        const QString digits = value.trimmed();
+        if (!SqlValuePlacement::isPlainNumber(digits))
             return QString();
         bool whole = false;
-        const qlonglong n = number.contains(u'.') ? 0 : number.toLongLong(&whole);
-        params << (whole ? QVariant(n) : QVariant(number.toDouble()));
+        const qlonglong n = digits.contains(u'.') ? 0 : digits.toLongLong(&whole);
+        params << (whole ? QVariant(n) : QVariant(digits.toDouble()));
     }
     try {
-        const std::unique_ptr<db::ResultTable> rows = table.m_prepared->run(params, 1);
-        if (rows->rowCount() == 0 || rows->columnCount() == 0)
+        const std::optional<QVariant> first = table.m_prepared->firstValue(params);
+        if (!first)
             return QString();
-        const QString text = db::Recordset::textOf(rows->column(0).value(0));
+        const QString text = db::Recordset::textOf(*first);
         return table.m_decrypt && !text.isEmpty() ? shownPlainText(text) : text;
     } catch (const db::DbError &e) {
         keepError(e.message());

@@ -88,8 +88,10 @@ public:
     int lookupCount() const { return m_lookups; }
 
 private:
-    QString lookUp(Table &table, const QString &value);
-    QString lookUpPrepared(Table &table, const QString &value);
+    /// `number` is the value as a whole number when the caller has it: its digits need no
+    /// parsing back.
+    QString lookUp(Table &table, const QString &value, std::optional<qint64> number = {});
+    QString lookUpPrepared(Table &table, const QString &value, std::optional<qint64> number);
     QString lookUpWrittenOut(const QString &lookupTemplate, const QString &value);
     void plan(Table &table);
     void beginReading();
