@@ -153,11 +153,11 @@ QString LookupCache::textOf(Table &table, const QString &value)
 {
     if (const std::optional<qint64> number = digitsOf(value))
         return numberText(table, *number);
-    const auto found = table.m_byText.constFind(value);
-    if (found != table.m_byText.constEnd())
-        return *found;
+    const auto found = table.m_byText.find(value);
+    if (found != table.m_byText.end())
+        return found->second;
     const QString text = lookUp(table, value);
-    table.m_byText.insert(value, text);
+    table.m_byText.emplace(value, text);
     return text;
 }
 

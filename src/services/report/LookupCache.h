@@ -3,12 +3,14 @@
 #include "services/db/PreparedRead.h"
 #include "services/db/Recordset.h"
 #include "services/db/Transaction.h"
+#include "tools/TextHash.h"
 
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tavi {
@@ -55,7 +57,7 @@ public:
         QString m_template;
         // Whole numbers show as their digits: keyed by number, the text is made on a miss only.
         QHash<qint64, QString> m_byNumber;
-        QHash<QString, QString> m_byText;
+        std::unordered_map<QString, QString, TextHash> m_byText;
         Plan m_plan = Plan::Unknown;
         std::unique_ptr<db::PreparedRead> m_prepared;
         const db::Engine *m_preparedOn = nullptr;

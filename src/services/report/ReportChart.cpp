@@ -1,11 +1,12 @@
 #include "ReportChart.h"
 
 #include "ReportGridModel.h"
+#include "tools/TextHash.h"
 
-#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 namespace tavi {
 
@@ -244,21 +245,17 @@ ChartData ReportChart::data() const
 ReportChart::Totals ReportChart::addUp(int categoryColumn, const std::vector<int> &columns) const
 {
     Totals t;
-    QHash<QString, int> indexOf;
+    std::unordered_map<QString, int, TextHash> indexOf;
     const int rows = m_model->rowCount();
     for (int row = 0; row < rows; ++row) {
         QString name = m_model->data(m_model->index(row, categoryColumn)).toString().trimmed();
         if (name.isEmpty())
             name = kBlank;
-        auto found = indexOf.constFind(name);
-        int at;
-        if (found == indexOf.constEnd()) {
-            at = int(t.names.size());
-            indexOf.insert(name, at);
+        const auto [found, added] = indexOf.try_emplace(name, int(t.names.size()));
+        const int at = found->second;
+        if (added) {
             t.names << name;
             t.sums.emplace_back(columns.size(), 0.0);
-        } else {
-            at = *found;
         }
         for (size_t c = 0; c < columns.size(); ++c) {
             const double v = m_model->cellValue(row, columns[c]).toDouble();
