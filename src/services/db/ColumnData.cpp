@@ -135,7 +135,7 @@ void ColumnData::appendNull()
     markNull(true);
 }
 
-void ColumnData::appendInt(qint64 value)
+void ColumnData::appendIntElsewhere(qint64 value)
 {
     switch (m_storage) {
     case Storage::Int:
@@ -156,7 +156,7 @@ void ColumnData::appendInt(qint64 value)
     markNull(false);
 }
 
-void ColumnData::appendDouble(double value)
+void ColumnData::appendDoubleElsewhere(double value)
 {
     switch (m_storage) {
     case Storage::Double:
@@ -226,7 +226,7 @@ void ColumnData::prepareSortPrefixes()
     }
 }
 
-void ColumnData::appendUtf8(const char *data, int length)
+void ColumnData::appendUtf8Elsewhere(const char *data, int length)
 {
     const std::string_view s(data, size_t(length));
     switch (m_storage) {

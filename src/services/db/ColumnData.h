@@ -45,10 +45,36 @@ public:
     void reserve(int rows);
 
     void appendNull();
-    void appendInt(qint64 value);
-    void appendDouble(double value);
+    // A fetch calls the appenders for every value: the usual case, a value of the column's own
+    // storage in a column without nulls so far, is decided here without a call.
+    void appendInt(qint64 value)
+    {
+        if (m_storage == Storage::Int && m_null.empty()) {
+            m_ints.push_back(value);
+            ++m_size;
+            return;
+        }
+        appendIntElsewhere(value);
+    }
+    void appendDouble(double value)
+    {
+        if (m_storage == Storage::Double && m_null.empty()) {
+            m_doubles.push_back(value);
+            ++m_size;
+            return;
+        }
+        appendDoubleElsewhere(value);
+    }
     /// Appends a text given as UTF-8 bytes; an integer or date-time column parses it.
-    void appendUtf8(const char *data, int length);
+    void appendUtf8(const char *data, int length)
+    {
+        if (m_storage == Storage::Text && m_null.empty()) {
+            appendText(data, length);
+            ++m_size;
+            return;
+        }
+        appendUtf8Elsewhere(data, length);
+    }
     void appendDateTime(qint64 packed);
     void appendVariant(const QVariant &value);
 
@@ -112,6 +138,9 @@ private:
     static constexpr int kChunkShift = ChunkedVector<Span>::kShift;
 
     void markNull(bool null);
+    void appendIntElsewhere(qint64 value);
+    void appendDoubleElsewhere(double value);
+    void appendUtf8Elsewhere(const char *data, int length);
     void promoteToVariant();
     void appendText(const char *data, int length);
     std::string &charsOfRow(size_t row);
