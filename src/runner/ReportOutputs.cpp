@@ -3,7 +3,9 @@
 #include "ReportChartPane.h"
 #include "ShowReportFrm.h"
 #include "TemplateDesignFrm.h"
+#include "TemplateDocument.h"
 #include "TemplatePreview.h"
+#include "TemplatePrintout.h"
 #include "services/Clock.h"
 #include "services/Messages.h"
 #include "services/Session.h"
@@ -11,6 +13,7 @@
 #include "services/report/ExportFileName.h"
 #include "services/report/ReportExcelExport.h"
 #include "services/report/ReportGridModel.h"
+#include "services/report/TemplateRows.h"
 #include "ui/ChartPicture.h"
 #include "ui/ReportGridView.h"
 
@@ -48,6 +51,14 @@ ReportOutputs::ReportOutputs(TfrmReportShow &window) : QObject(&window), m_windo
         const int percent = total > 0 ? int(qint64(done) * 100 / total) : 100;
         Q_EMIT progressed(QStringLiteral("正在%1…已完成 %2%").arg(m_what).arg(percent));
     });
+    connect(&m_maker, &TemplatePageMaker::finished, this, &ReportOutputs::pageEnded);
+    m_pageTicker.setInterval(100);
+    connect(&m_pageTicker, &QTimer::timeout, this, [this] {
+        Q_EMIT progressed(QStringLiteral("正在%1…已完成 %2%，已用时 %3 秒")
+                              .arg(m_what)
+                              .arg(m_maker.percent())
+                              .arg(m_maker.elapsed() / 1000));
+    });
 }
 
 ReportOutputs::~ReportOutputs()
@@ -73,14 +84,14 @@ void ReportOutputs::printGrid(bool preview)
             loadTemplate();
             return;
         }
-        if (!loadTemplate())
-            return;
-        TemplatePreview *page = m_window.templatePreview();
-        UiPlatform::PrintJob job;
-        job.title = m_window.windowTitle();
-        job.askPrinter = true;
-        job.paint = [page](QPrinter &printer) { page->printTo(printer); };
-        UiPlatform::instance().print(&m_window, job);
+        loadTemplate([this] {
+            TemplatePreview *page = m_window.templatePreview();
+            UiPlatform::PrintJob job;
+            job.title = m_window.windowTitle();
+            job.askPrinter = true;
+            job.paint = [page](QPrinter &printer) { page->printTo(printer); };
+            UiPlatform::instance().print(&m_window, job);
+        });
         return;
     }
     // The preview lays its pages out on the default paper, so only the printer needs one
@@ -159,8 +170,10 @@ GridPrintLayout::Texts ReportOutputs::printTexts() const
             session().SysInfo.UserName, Clock::now()};
 }
 
-bool ReportOutputs::loadTemplate()
+bool ReportOutputs::loadTemplate(std::function<void()> then)
 {
+    if (m_maker.isRunning())
+        return false;
     const QString name = m_window.definition().mxReportName;
     const QString folder = ReportTemplate::folder(session().SysInfo.AppPath);
     QString text;
@@ -169,18 +182,44 @@ bool ReportOutputs::loadTemplate()
         MsgInfo(&m_window, error);
         return false;
     }
-    const QString html =
-        ReportTemplate::render(text, *m_window.gridModel(), templateVariables(), &error);
-    if (!error.isEmpty()) {
-        MsgInfo(&m_window,
-                QStringLiteral("报表模板文件") + name + QStringLiteral("有错误：") + error);
-        return false;
+    const ReportGridModel &model = *m_window.gridModel();
+    TemplatePageMaker::Order order{text,
+                                   TemplateRows(model),
+                                   templateVariables(),
+                                   folder,
+                                   m_window.templatePreview()->printerLayout(),
+                                   TemplatePrintout::screenDpi()};
+    order.rows.take(model, order.rows.rowCount());
+    m_afterPage = std::move(then);
+    m_what = QStringLiteral("生成报表页面");
+    m_maker.start(std::move(order));
+    m_pageTicker.start();
+    Q_EMIT writingChanged(true);
+    return true;
+}
+
+void ReportOutputs::pageEnded(TemplatePageMaker::Outcome outcome)
+{
+    m_pageTicker.stop();
+    const std::function<void()> then = std::exchange(m_afterPage, nullptr);
+    Q_EMIT writingChanged(false);
+    if (outcome == TemplatePageMaker::Outcome::Cancelled) {
+        Q_EMIT cancelled(QStringLiteral("报表页面的生成已取消，显示的仍是原来的页面"));
+        return;
     }
-    const QStringList refused = m_window.templatePreview()->setHtml(html, folder);
+    if (outcome == TemplatePageMaker::Outcome::Failed) {
+        MsgInfo(&m_window, QStringLiteral("报表模板文件") + m_window.definition().mxReportName +
+                               QStringLiteral("有错误：") + m_maker.error());
+        return;
+    }
+    std::unique_ptr<TemplatePageMaker::Page> page = m_maker.takePage();
+    const QStringList refused = page->refused;
+    m_window.templatePreview()->showPage(std::move(page));
     if (!refused.isEmpty())
         MsgInfo(&m_window,
                 QStringLiteral("报表模板引用的这些文件没有显示：\n") + refused.join(u'\n'));
-    return true;
+    if (then)
+        then();
 }
 
 void ReportOutputs::designTemplate()
@@ -244,7 +283,10 @@ void ReportOutputs::startWriting(int total, SlicedWork::Step step, const QString
 
 void ReportOutputs::cancel()
 {
-    m_work.cancel();
+    if (m_maker.isRunning())
+        m_maker.cancel();
+    else
+        m_work.cancel();
 }
 
 void ReportOutputs::exportToPdf()
@@ -253,8 +295,7 @@ void ReportOutputs::exportToPdf()
     if (def.type() == ReportType::InformationSelection || isWriting())
         return;
     if (def.type() == ReportType::Template) {
-        if (loadTemplate())
-            saveTemplatePdf();
+        loadTemplate([this] { saveTemplatePdf(); });
         return;
     }
     const QString fileName = askExportFile(QStringLiteral("导出PDF"), QStringLiteral("pdf"),

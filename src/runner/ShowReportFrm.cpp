@@ -379,9 +379,10 @@ void TfrmReportShow::setWriting(bool writing)
                        static_cast<QWidget *>(m_btnPreview), static_cast<QWidget *>(m_btnExcel),
                        static_cast<QWidget *>(m_btnPdf), static_cast<QWidget *>(m_rmPrv)})
         w->setEnabled(!writing);
-    m_btnStopRun->setText(!writing                  ? QStringLiteral("取消查询(Esc)")
-                          : m_outputs->isPrinting() ? QStringLiteral("取消打印(Esc)")
-                                                    : QStringLiteral("取消导出(Esc)"));
+    m_btnStopRun->setText(!writing                    ? QStringLiteral("取消查询(Esc)")
+                          : m_outputs->isPrinting()   ? QStringLiteral("取消打印(Esc)")
+                          : m_outputs->isMakingPage() ? QStringLiteral("取消生成(Esc)")
+                                                      : QStringLiteral("取消导出(Esc)"));
     if (!writing)
         m_pnlRun->hide();
 }

@@ -1,6 +1,7 @@
 #include "TemplatePreview.h"
 
 #include "TemplateDocument.h"
+#include "TemplatePageMaker.h"
 #include "TemplatePrintout.h"
 #include "services/Messages.h"
 #include "services/UiPlatform.h"
@@ -124,7 +125,13 @@ TemplatePreview::TemplatePreview(QWidget *parent)
     layOut();
 }
 
-TemplatePreview::~TemplatePreview() = default;
+TemplatePreview::~TemplatePreview()
+{
+    // The page's layout holds the fonts of the worker that made it: it goes first.
+    m_view->setPrintout(nullptr, QPageLayout());
+    m_printout.reset();
+    delete std::exchange(m_document, nullptr);
+}
 
 QToolButton *TemplatePreview::addButton(const QString &name, const QString &text,
                                         const QString &tip)
@@ -144,8 +151,30 @@ QStringList TemplatePreview::setHtml(const QString &html, const QString &folder)
     m_printout->setMark(0, 0);
     m_document->setFolder(folder);
     m_document->setPage(html);
+    // The copy laid out before is of the page that went.
+    m_printout = std::make_unique<TemplatePrintout>(*m_document);
     layOut();
     return m_document->refused();
+}
+
+void TemplatePreview::showPage(std::unique_ptr<TemplatePageMaker::Page> page)
+{
+    m_found = QTextCursor();
+    std::unique_ptr<TemplatePrintout> oldPrintout =
+        std::exchange(m_printout, std::move(page->printout));
+    std::unique_ptr<TemplateDocument> oldDocument(
+        std::exchange(m_document, page->document.release()));
+    std::shared_ptr<void> oldWorker = std::exchange(m_worker, std::move(page->worker));
+    m_document->setParent(this);
+    layOut();
+    // The old layout's copy is a child of the old page, and both hold the old worker's fonts.
+    oldPrintout.reset();
+    oldDocument.reset();
+}
+
+QPageLayout TemplatePreview::printerLayout() const
+{
+    return m_printer->pageLayout();
 }
 
 void TemplatePreview::printTo(QPrinter &printer) const

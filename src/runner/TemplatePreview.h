@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TemplatePageMaker.h"
+
+#include <QPageLayout>
 #include <QTextCursor>
 #include <QWidget>
 #include <memory>
@@ -28,6 +31,11 @@ public:
     /// Shows a rendered page whose images and style sheets come from `folder`; returns why
     /// each of those it asks for was refused.
     QStringList setHtml(const QString &html, const QString &folder);
+    /// Shows a page made beside the window, laid out already for `printerLayout()`; the page
+    /// shown before goes.
+    void showPage(std::unique_ptr<TemplatePageMaker::Page> page);
+    /// The paper, orientation and margins chosen in the page setup.
+    QPageLayout printerLayout() const;
     /// The page shown; empty before the first rendering.
     TemplateDocument *document() const { return m_document; }
     PrintPreviewPages *view() const { return m_view; }
@@ -63,6 +71,8 @@ private:
     QString standaloneHtml() const;
 
     std::unique_ptr<QPrinter> m_printer;
+    /// The worker that laid the page shown out, while its layout holds the worker's fonts.
+    std::shared_ptr<void> m_worker;
     TemplateDocument *m_document = nullptr;
     std::unique_ptr<TemplatePrintout> m_printout;
     PrintPreviewPages *m_view = nullptr;

@@ -18,13 +18,22 @@ namespace tavi {
 class TemplatePrintout : public PagedPrintout
 {
 public:
-    /// `page` must outlive the printout; it is copied when laid out.
+    /// `page` must outlive the printout; it is copied when laid out. The page is laid out at
+    /// the screen's resolution before it is scaled to the paper, as printing does; read on the
+    /// window's thread.
     explicit TemplatePrintout(const QTextDocument &page);
+    /// The same, at a resolution given: a printout laid out beside the window's thread takes
+    /// the screen's from it.
+    TemplatePrintout(const QTextDocument &page, QPointF sourceDpi);
+    /// The screen's resolution, rounded as printing rounds it; on the window's thread only.
+    static QPointF screenDpi();
     ~TemplatePrintout() override;
 
     /// The printer's page layout; its margins are kept on the paper laid out as the printer
     /// keeps them (A4 without margins until set).
     void setPrinterLayout(const QPageLayout &printer);
+    /// Lays a copy of the page out on `paper` with the printer's margins; a copy laid out for
+    /// the same already is kept.
     int layOut(const QPageLayout &paper) override;
     void paintPage(QPainter &painter, int index) const override;
     double marginMillimetres() const override { return 0; }
@@ -52,10 +61,13 @@ private:
     void paintBody(QPainter &painter, int index, bool marked) const;
 
     const QTextDocument &m_page;
+    QPointF m_sourceDpi;
     QPageLayout m_printer;
     /// The paint device the copy is laid out for; it prints nothing.
     std::unique_ptr<QPrinter> m_device;
     std::unique_ptr<QTextDocument> m_copy;
+    /// The page layout the copy was laid out for.
+    QPageLayout m_laidOutFor;
     /// One page inside the printer's margins, in the device's pixels.
     QRectF m_body;
     /// Where the page number ends on its base line, within a page.

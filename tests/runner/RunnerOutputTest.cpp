@@ -650,6 +650,7 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
         printed = render(job, QStringLiteral("template.pdf"));
     });
     press(*w, Qt::Key_F8);
+    settle(*w);
     ui.verify();
     EXPECT_TRUE(printed.page(1).contains(QStringLiteral("海景酒店营业日报")));
 
@@ -681,6 +682,7 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
         return designer->result();
     });
     press(*w, Qt::Key_F7);
+    settle(*w);
     ui.verify();
     EXPECT_EQ(w->templatePreview()->document()->toPlainText(),
               QStringLiteral("共%1项 海景酒店").arg(w->gridModel()->rowCount()));
@@ -1094,6 +1096,7 @@ TEST_F(RunnerOutputTest, ATemplateNamedByAPathIsNeitherShownNorWritten)
     EXPECT_TRUE(w->templatePreview()->document()->isEmpty());
     ui.expectMessage(invalid);
     press(*w, Qt::Key_F7);
+    settle(*w);
     ui.verify();
 
     const QString database = QDir(work.path()).filePath(QStringLiteral("pelto.mdb"));
