@@ -15,22 +15,16 @@ namespace tavi {
 
 namespace {
 
-enum Stage
-{
-    Fill,
-    Read,
-    LayOut,
-    Stages
-};
+using Stage = TemplatePageMaker::Stage;
+constexpr int kStages = 3;
 
-// Each stage's share of the whole, in percent, and its time per row on a machine of today: the
-// layout is one step for a table, so its progress is told by the time it has taken.
-constexpr int kShare[Stages] = {25, 15, 60};
-constexpr double kMsPerRow[Stages] = {0.15, 0.1, 0.35};
+// Each stage's time per row, as measured on the daily report: the layout is nine tenths of the
+// work and one step for a table, so its progress is told by the time it has taken.
+constexpr double kMsPerRow[kStages] = {0.02, 0.07, 0.58};
 
-std::function<void(int)> &stageHook()
+std::function<void(Stage)> &stageHook()
 {
-    static std::function<void(int)> hook;
+    static std::function<void(Stage)> hook;
     return hook;
 }
 
@@ -40,11 +34,13 @@ std::function<void(int)> &stageHook()
 // ends, the window when it cancels or the page it made goes.
 struct TemplatePageMaker::Job
 {
-    explicit Job(Order o) : order(std::move(o)) {}
+    explicit Job(Order o) : order(std::move(o)), hook(stageHook()) {}
 
     Order order;
+    /// The stage hook as it was when the work started.
+    const std::function<void(Stage)> hook;
     std::atomic<bool> stop{false};
-    std::atomic<int> stage{Fill};
+    std::atomic<Stage> stage{Stage::Fill};
     /// When the stage began, in milliseconds of `clock`.
     std::atomic<qint64> stageStart{0};
     QElapsedTimer clock;
@@ -55,11 +51,11 @@ struct TemplatePageMaker::Job
     /// Released when the page made goes, or the work is cancelled: then the worker ends.
     QSemaphore hold;
 
-    void enter(int next)
+    void enter(Stage next)
     {
         stageStart = clock.elapsed();
         stage = next;
-        if (const auto &hook = stageHook())
+        if (hook)
             hook(next);
     }
     /// Makes the page and tells `maker`; returns only once the page made is no longer used.
@@ -77,7 +73,7 @@ TemplatePageMaker::Page::~Page()
 
 bool TemplatePageMaker::Job::make(QThread *window)
 {
-    enter(Fill);
+    enter(Stage::Fill);
     QString problem;
     const QString html =
         ReportTemplate::render(order.templateText, order.rows, order.variables, &problem, &stop);
@@ -87,7 +83,7 @@ bool TemplatePageMaker::Job::make(QThread *window)
         error = problem;
         return false;
     }
-    enter(Read);
+    enter(Stage::Read);
     auto made = std::make_unique<Page>();
     made->document = std::make_unique<TemplateDocument>();
     made->document->setFolder(order.folder);
@@ -95,7 +91,7 @@ bool TemplatePageMaker::Job::make(QThread *window)
     made->refused = made->document->refused();
     if (stop)
         return false;
-    enter(LayOut);
+    enter(Stage::LayOut);
     made->printout = std::make_unique<TemplatePrintout>(*made->document, order.sourceDpi);
     made->printout->setPrinterLayout(order.printer);
     made->printout->layOut(
@@ -132,14 +128,14 @@ TemplatePageMaker::~TemplatePageMaker()
     }
 }
 
-void TemplatePageMaker::setStageHook(std::function<void(int)> hook)
+void TemplatePageMaker::setStageHook(std::function<void(Stage)> hook)
 {
     stageHook() = std::move(hook);
 }
 
 bool TemplatePageMaker::start(Order order)
 {
-    if (m_job)
+    if (isRunning())
         return false;
     m_error.clear();
     m_page.reset();
@@ -170,7 +166,12 @@ void TemplatePageMaker::cancel()
     thread->setPriority(QThread::IdlePriority);
     m_abandoned << thread;
     connect(thread, &QThread::finished, this, [this, thread] { forget(thread); });
-    QTimer::singleShot(0, this, [this] { Q_EMIT finished(Outcome::Cancelled); });
+    m_cancelling = true;
+    // Delivered from the event loop, as every other end is, never inside the caller.
+    QTimer::singleShot(0, this, [this] {
+        m_cancelling = false;
+        Q_EMIT finished(Outcome::Cancelled);
+    });
 }
 
 void TemplatePageMaker::forget(QThread *thread)
@@ -210,15 +211,19 @@ int TemplatePageMaker::percent() const
 {
     if (!m_job)
         return 0;
-    const int stage = m_job->stage;
-    int done = 0;
-    for (int s = 0; s < stage; ++s)
-        done += kShare[s];
-    // Within the stage: nearer its end the longer it takes, never past it.
-    const double expected =
-        std::max(50.0, kMsPerRow[stage] * std::max(1, m_job->order.rows.taken()));
-    const double spent = double(m_job->clock.elapsed() - m_job->stageStart);
-    return done + int(kShare[stage] * (1 - std::exp(-spent / expected)));
+    const int stage = int(m_job->stage.load());
+    double before = 0;
+    double all = 0;
+    for (int s = 0; s < kStages; ++s) {
+        before += s < stage ? kMsPerRow[s] : 0;
+        all += kMsPerRow[s];
+    }
+    // Within the stage: steadily up to nine tenths of it in the time expected, then ever slower,
+    // never past its end.
+    const double expected = std::max(20.0, kMsPerRow[stage] * m_job->order.rows.taken());
+    const double spent = double(m_job->clock.elapsed() - m_job->stageStart) / expected;
+    const double within = spent < 1 ? 0.9 * spent : 1 - 0.1 * std::exp(1 - spent);
+    return int(100 * (before + kMsPerRow[stage] * within) / all);
 }
 
 }  // namespace tavi

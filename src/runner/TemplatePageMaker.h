@@ -53,6 +53,13 @@ public:
         QStringList refused;
         ~Page();
     };
+    /// The steps of making a page, in order.
+    enum class Stage
+    {
+        Fill,
+        Read,
+        LayOut
+    };
     enum class Outcome
     {
         Done,
@@ -70,7 +77,8 @@ public:
     /// loop, and the half-made page is thrown away by the worker, which stops at its next step
     /// and meanwhile yields the processor to everything else.
     void cancel();
-    bool isRunning() const { return bool(m_job); }
+    /// From `start` until `finished` has been delivered.
+    bool isRunning() const { return m_job || m_cancelling; }
     /// How far the page is, from 0 to 100: the stages' shares, and within the layout (one step
     /// for a table) an estimate from the time taken so far.
     int percent() const;
@@ -81,8 +89,8 @@ public:
     /// The page made by the last work that ended `Done`; once.
     std::unique_ptr<Page> takePage() { return std::move(m_page); }
 
-    /// Run on the worker before each stage (tests slow it down with it); empty by default.
-    static void setStageHook(std::function<void(int stage)> hook);
+    /// Run on the worker before each stage (tests hold it up with it); empty by default.
+    static void setStageHook(std::function<void(Stage)> hook);
 
 Q_SIGNALS:
     void finished(tavi::TemplatePageMaker::Outcome outcome);
@@ -94,6 +102,8 @@ private:
 
     std::shared_ptr<Job> m_job;
     QThread *m_thread = nullptr;
+    /// Cancelled, and `finished` not yet delivered.
+    bool m_cancelling = false;
     /// Workers cancelled but not yet ended; waited for on destruction.
     QList<QThread *> m_abandoned;
     std::unique_ptr<Page> m_page;

@@ -7,6 +7,7 @@
 #include "runner/ReportChartPane.h"
 #include "runner/TemplateDesignFrm.h"
 #include "runner/TemplateDocument.h"
+#include "runner/TemplatePageMaker.h"
 #include "runner/TemplatePreview.h"
 #include "runner/TemplatePrintout.h"
 #include "services/PagedPrintout.h"
@@ -25,16 +26,21 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
+#include <atomic>
 #include <set>
 
 using namespace tavi;
@@ -690,6 +696,96 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()),
               QStringLiteral("<p>共{{count}}项 {{OfficeName}}</p>"));
+}
+
+// A template's page is made beside the window: the window takes its events and shows how far it
+// is; Esc gives the control back while the worker is still held up, and the page shown stays;
+// a page left to finish is the page the window's own thread would have made, page for page.
+TEST_F(RunnerOutputTest, ATemplatePageIsMadeBesideTheWindowAndACancelKeepsThePageShown)
+{
+    session().SysInfo.OfficeName = QStringLiteral("海景酒店");
+    session().SysInfo.AppPath = out.path() + QLatin1Char('/');
+    const QString reportFolder = ReportTemplate::folder(session().SysInfo.AppPath);
+    ASSERT_TRUE(QDir().mkpath(reportFolder));
+    ASSERT_TRUE(QFile::copy(QDir(hotelDir()).filePath(QStringLiteral("Report/营业日报单.html")),
+                            QDir(reportFolder).filePath(QStringLiteral("营业日报单.html"))));
+    auto w = open(QStringLiteral("营业日报单"));
+    TemplatePreview &preview = *w->templatePreview();
+    const TemplateDocument *shown = preview.document();
+    const int pages = preview.view()->pageCount();
+    const QString text = shown->toPlainText();
+    ASSERT_TRUE(text.contains(QStringLiteral("海景酒店营业日报")));
+
+    // The worker is held up in the layout until the test lets it go.
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    auto letGo = std::make_shared<std::atomic<bool>>(false);
+    TemplatePageMaker::setStageHook([held, letGo](TemplatePageMaker::Stage stage) {
+        if (stage != TemplatePageMaker::Stage::LayOut)
+            return;
+        *held = true;
+        for (int i = 0; i < 1000 && !*letGo; ++i)
+            QThread::msleep(10);
+    });
+    const auto release = qScopeGuard([&] {
+        *letGo = true;
+        TemplatePageMaker::setStageHook(nullptr);
+    });
+    session().SysInfo.OfficeName = QStringLiteral("山景酒店");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    press(*w, Qt::Key_F9);
+    ASSERT_TRUE(w->isWriting()) << "F9 returned before the page was made";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return *held && child<QWidget>(*w, QStringLiteral("pnlRun"))->isVisible(); }, 5000));
+    EXPECT_GT(ticks, 10) << "the window took its events meanwhile";
+    EXPECT_TRUE(
+        child<QLabel>(*w, "lblRun")->text().startsWith(QStringLiteral("正在生成报表页面…已完成")))
+        << child<QLabel>(*w, "lblRun")->text().toStdString();
+    EXPECT_EQ(child<QPushButton>(*w, "btnStopRun")->text(), QStringLiteral("取消生成(Esc)"));
+    EXPECT_FALSE(child<QAbstractButton>(*w, "ToolButton8")->isEnabled());
+
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isWriting(); }, 1000));
+    EXPECT_FALSE(*letGo) << "the control came back while the worker was still held up";
+    EXPECT_TRUE(w->isVisible()) << "Esc stopped the page, not the window";
+    EXPECT_TRUE(
+        child<QLabel>(*w, "lblRun")->text().startsWith(QStringLiteral("报表页面的生成已取消")));
+    EXPECT_EQ(preview.document(), shown);
+    EXPECT_EQ(preview.view()->pageCount(), pages);
+    EXPECT_EQ(preview.document()->toPlainText(), text);
+    *letGo = true;
+
+    // Left to finish, the page is the one the window's thread makes of the same rows.
+    TemplatePageMaker::setStageHook(nullptr);
+    press(*w, Qt::Key_F9);
+    settle(*w);
+    ASSERT_NE(preview.document(), shown);
+    EXPECT_TRUE(preview.document()->toPlainText().contains(QStringLiteral("山景酒店营业日报")));
+    QString source;
+    QString error;
+    ASSERT_TRUE(
+        ReportTemplate::read(reportFolder, QStringLiteral("营业日报单.html"), &source, &error));
+    TemplatePreview direct;
+    direct.setHtml(ReportTemplate::render(source, *w->gridModel(),
+                                          {session().SysInfo.OfficeName, w->conditionText(),
+                                           session().SysInfo.UserName}),
+                   reportFolder);
+    EXPECT_EQ(preview.document()->toPlainText(), direct.document()->toPlainText());
+    ASSERT_EQ(preview.view()->pageCount(), direct.view()->pageCount());
+    const auto pdfOf = [&](const TemplatePreview &from, const QString &name) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath(name));
+        from.printTo(printer);
+        return out.filePath(name);
+    };
+    const QString made = pdfOf(preview, QStringLiteral("made.pdf"));
+    const QString expected = pdfOf(direct, QStringLiteral("direct.pdf"));
+    ASSERT_EQ(pagesOf(made), pagesOf(expected));
+    for (int n = 1; n <= pagesOf(made); ++n)
+        EXPECT_EQ(pdfPage(made, n), pdfPage(expected, n)) << "page " << n;
 }
 
 // The logo beside the template shows whatever the working folder; files elsewhere, links out of
