@@ -34,16 +34,36 @@ constexpr int kExcelStep = 200;
 // A printout being painted a page at a time: on a printer, or into a PDF beside its final name.
 struct ReportOutputs::Paper
 {
-    explicit Paper(std::unique_ptr<ChartPrintLayout> printout) : layout(std::move(printout)) {}
-
-    std::unique_ptr<ChartPrintLayout> layout;
     UiPlatform::PrinterHandle printer{nullptr, nullptr};
     QPainter painter;
+    // Paints the page of an index with the painter opened on the printer.
+    std::function<void(QPainter &, int)> paint;
+    // The indices of the pages printed, in order.
+    QList<int> pages;
     // The PDF being written; empty on a printer.
     QString part;
-    int pages = 0;
     int next = 0;
 };
+
+namespace {
+
+// The grid's pages laid out on the paper's printer, each painted in 1/96 inch.
+void gridOnPaper(const std::shared_ptr<ChartPrintLayout> &layout, QList<int> *pages,
+                 std::function<void(QPainter &, int)> *paint, QPrinter &printer)
+{
+    const int count = layout->layOut(printer);
+    for (int index = 0; index < count; ++index)
+        *pages << index;
+    const double unit = printer.resolution() / 96.0;
+    *paint = [layout, unit](QPainter &painter, int index) {
+        painter.save();
+        painter.scale(unit, unit);
+        layout->paintPage(painter, index);
+        painter.restore();
+    };
+}
+
+}  // namespace
 
 ReportOutputs::ReportOutputs(TfrmReportShow &window) : QObject(&window), m_window(window)
 {
@@ -84,14 +104,7 @@ void ReportOutputs::printGrid(bool preview)
             loadTemplate();
             return;
         }
-        loadTemplate([this] {
-            TemplatePreview *page = m_window.templatePreview();
-            UiPlatform::PrintJob job;
-            job.title = m_window.windowTitle();
-            job.askPrinter = true;
-            job.paint = [page](QPrinter &printer) { page->printTo(printer); };
-            UiPlatform::instance().print(&m_window, job);
-        });
+        loadTemplate([this] { printTemplate(); });
         return;
     }
     // The preview lays its pages out on the default paper, so only the printer needs one
@@ -112,17 +125,54 @@ void ReportOutputs::printGrid(bool preview)
         UiPlatform::instance().preview(&m_window, job);
         return;
     }
-    auto paper = std::make_unique<Paper>(printout());
-    job.landscape = paper->layout->landscape();
+    const std::shared_ptr<ChartPrintLayout> layout = printout();
+    auto paper = std::make_unique<Paper>();
+    job.landscape = layout->landscape();
     paper->printer = UiPlatform::instance().openPrinter(&m_window, job);
     if (!paper->printer)
         return;
-    paper->pages = paper->layout->layOut(*paper->printer);
+    gridOnPaper(layout, &paper->pages, &paper->paint, *paper->printer);
+    printPaper(std::move(paper));
+}
+
+void ReportOutputs::printPaper(std::unique_ptr<Paper> paper)
+{
     // A long printout goes to paper only when the user has seen how long it is.
-    if (paper->pages > GridPrintLayout::kPagesToConfirm &&
-        !MsgAsk(&m_window, QStringLiteral("共%1页，确定打印？").arg(paper->pages)))
+    if (paper->pages.size() > GridPrintLayout::kPagesToConfirm &&
+        !MsgAsk(&m_window, QStringLiteral("共%1页，确定打印？").arg(paper->pages.size())))
         return;
     startPaper(std::move(paper), QStringLiteral("打印"));
+}
+
+void ReportOutputs::printTemplate()
+{
+    if (isWriting())
+        return;
+    UiPlatform::PrintJob job;
+    job.title = m_window.windowTitle();
+    job.askPrinter = true;
+    job.landscape =
+        m_window.templatePreview()->printerLayout().orientation() == QPageLayout::Landscape;
+    auto paper = std::make_unique<Paper>();
+    paper->printer = UiPlatform::instance().openPrinter(&m_window, job);
+    if (!paper->printer)
+        return;
+    templateOnPaper(*paper);
+    printPaper(std::move(paper));
+}
+
+void ReportOutputs::templateOnPaper(Paper &paper) const
+{
+    const TemplatePreview &preview = *m_window.templatePreview();
+    QPrinter &printer = *paper.printer;
+    // The paper of the page setup, whatever the printer had.
+    printer.setPageLayout(preview.printerLayout());
+    const std::shared_ptr<const TemplatePrintout> other = preview.printout().forPrinter(printer);
+    const TemplatePrintout &pages = other ? *other : preview.printout();
+    paper.pages = pages.pagesFor(printer);
+    paper.paint = [other, &pages, &printer](QPainter &painter, int index) {
+        pages.printPage(painter, printer, index);
+    };
 }
 
 ReportTemplate::Variables ReportOutputs::templateVariables() const
@@ -242,6 +292,8 @@ void ReportOutputs::designTemplate()
 
 void ReportOutputs::saveTemplatePdf()
 {
+    if (isWriting())
+        return;
     QString fileName = UiPlatform::instance().saveFileName(
         &m_window, QStringLiteral("保存为PDF"), m_window.windowTitle() + QStringLiteral(".pdf"),
         QStringLiteral("PDF文件(*.pdf)"));
@@ -252,12 +304,23 @@ void ReportOutputs::saveTemplatePdf()
     if (QFileInfo::exists(fileName) &&
         !MsgAsk(&m_window, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    m_window.templatePreview()->printTo(printer);
-    if (printer.printerState() == QPrinter::Error || !QFileInfo::exists(fileName))
-        MsgInfo(&m_window, QStringLiteral("信息导出失败!"));
+    std::unique_ptr<Paper> paper = pdfPaper(fileName);
+    templateOnPaper(*paper);
+    startPaper(std::move(paper), QStringLiteral("导出PDF"));
+}
+
+std::unique_ptr<ReportOutputs::Paper> ReportOutputs::pdfPaper(const QString &fileName)
+{
+    m_fileName = fileName;
+    auto paper = std::make_unique<Paper>();
+    // Written beside the target first, so a failure or a cancel leaves an older file as it was.
+    paper->part = fileName + QStringLiteral(".part");
+    paper->printer = UiPlatform::PrinterHandle(new QPrinter(QPrinter::HighResolution),
+                                               [](QPrinter *p) { delete p; });
+    paper->printer->setOutputFormat(QPrinter::PdfFormat);
+    paper->printer->setOutputFileName(paper->part);
+    paper->printer->setDocName(m_window.windowTitle());
+    return paper;
 }
 
 QString ReportOutputs::askExportFile(const QString &caption, const QString &suffix,
@@ -302,19 +365,11 @@ void ReportOutputs::exportToPdf()
                                            QStringLiteral("PDF文件(*.pdf)"));
     if (fileName.isEmpty())
         return;
-    m_fileName = fileName;
-    auto paper = std::make_unique<Paper>(printout());
-    // Written beside the target first, so a failure or a cancel leaves an older file as it was.
-    paper->part = fileName + QStringLiteral(".part");
-    paper->printer = UiPlatform::PrinterHandle(new QPrinter(QPrinter::HighResolution),
-                                               [](QPrinter *p) { delete p; });
-    QPrinter &printer = *paper->printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(paper->part);
-    printer.setDocName(m_window.windowTitle());
-    printer.setPageOrientation(paper->layout->landscape() ? QPageLayout::Landscape
-                                                          : QPageLayout::Portrait);
-    paper->pages = paper->layout->layOut(printer);
+    const std::shared_ptr<ChartPrintLayout> layout = printout();
+    std::unique_ptr<Paper> paper = pdfPaper(fileName);
+    paper->printer->setPageOrientation(layout->landscape() ? QPageLayout::Landscape
+                                                           : QPageLayout::Portrait);
+    gridOnPaper(layout, &paper->pages, &paper->paint, *paper->printer);
     startPaper(std::move(paper), QStringLiteral("导出PDF"));
 }
 
@@ -330,16 +385,14 @@ void ReportOutputs::startPaper(std::unique_ptr<Paper> paper, const QString &what
     }
     m_paper = std::move(paper);
     Paper &p = *m_paper;
-    const double unit = p.printer->resolution() / 96.0;
-    p.painter.scale(unit, unit);
     connect(&m_work, &SlicedWork::finished, this, &ReportOutputs::paperEnded,
             Qt::SingleShotConnection);
     startWriting(
-        p.pages,
+        int(p.pages.size()),
         [&p] {
             if (p.next > 0 && !p.printer->newPage())
                 return -1;
-            p.layout->paintPage(p.painter, p.next);
+            p.paint(p.painter, p.pages[p.next]);
             return ++p.next;
         },
         what);

@@ -44,8 +44,11 @@ public:
     void exportToExcel();
     /// Asks for a file and writes there what the printout prints (a template report: its page).
     void exportToPdf();
-    /// The template report's page saved as PDF.
+    /// Asks for a file and saves the template report's page shown there as PDF, a page at a
+    /// time.
     void saveTemplatePdf();
+    /// The template report's page shown, through the print dialog, a page at a time.
+    void printTemplate();
     /// Asks for a file and writes the chart pane's chart there (png, svg or pdf by `suffix`).
     void exportChart(const QString &suffix);
 
@@ -83,6 +86,12 @@ private:
     void startWriting(int total, SlicedWork::Step step, const QString &what);
     void excelEnded(SlicedWork::Outcome outcome);
     struct Paper;
+    /// A paper writing a PDF to `fileName` through a file beside it.
+    std::unique_ptr<Paper> pdfPaper(const QString &fileName);
+    /// The template's page shown, on the paper's printer with the preview's page setup.
+    void templateOnPaper(Paper &paper) const;
+    /// Prints, after asking when the printout is long.
+    void printPaper(std::unique_ptr<Paper> paper);
     void startPaper(std::unique_ptr<Paper> paper, const QString &what);
     void paperEnded(SlicedWork::Outcome outcome);
     void offerToOpen(const QString &fileName);

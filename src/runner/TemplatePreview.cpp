@@ -105,7 +105,7 @@ TemplatePreview::TemplatePreview(QWidget *parent)
             &QToolButton::clicked, this, &TemplatePreview::pageSetup);
     connect(addButton(QStringLiteral("btnTplPrint"), QStringLiteral("打印"),
                       QStringLiteral("选择打印机后打印报表")),
-            &QToolButton::clicked, this, &TemplatePreview::printPage);
+            &QToolButton::clicked, this, &TemplatePreview::printRequested);
     connect(addButton(QStringLiteral("btnTplOpen"), QStringLiteral("打开"),
                       QStringLiteral("打开以前保存的报表页面")),
             &QToolButton::clicked, this, &TemplatePreview::openPage);
@@ -226,14 +226,6 @@ void TemplatePreview::pageSetup()
     dialog.setWindowTitle(QStringLiteral("页面设置"));
     if (UiPlatform::instance().execModal(dialog) == QDialog::Accepted)
         layOut();
-}
-
-void TemplatePreview::printPage()
-{
-    UiPlatform::PrintJob job{window()->windowTitle(),
-                             m_printer->pageLayout().orientation() == QPageLayout::Landscape, true,
-                             [this](QPrinter &printer) { printTo(printer); }};
-    UiPlatform::instance().print(this, job);
 }
 
 QString TemplatePreview::standaloneHtml() const

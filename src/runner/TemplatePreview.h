@@ -55,11 +55,11 @@ public:
     void savePage();
     /// "打开": asks for a page saved before and shows it.
     void openPage();
-    /// "打印": the page shown, through the print dialog.
-    void printPage();
     QLineEdit *findInput() const { return m_findText; }
 
 Q_SIGNALS:
+    /// "打印", "保存为PDF" and "导出Excel": the window writes them beside itself.
+    void printRequested();
     void pdfRequested();
     void excelRequested();
 

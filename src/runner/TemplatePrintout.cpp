@@ -111,37 +111,55 @@ void TemplatePrintout::paintPage(QPainter &painter, int index) const
 
 int TemplatePrintout::print(QPrinter &printer) const
 {
-    if (printer.pageLayout().margins().isNull())
-        printer.setPageMargins(QMarginsF(kBareMargin, kBareMargin, kBareMargin, kBareMargin),
-                               QPageLayout::Millimeter);
-    if (!m_copy || !printer.pageLayout().isEquivalentTo(m_device->pageLayout())) {
-        TemplatePrintout other(m_page, m_sourceDpi);
-        other.setPrinterLayout(printer.pageLayout());
-        other.layOut(printer.pageLayout());
-        return other.printPages(printer);
-    }
-    return printPages(printer);
-}
-
-int TemplatePrintout::printPages(QPrinter &printer) const
-{
+    const std::unique_ptr<TemplatePrintout> other = forPrinter(printer);
+    const TemplatePrintout &pages = other ? *other : *this;
     QPainter painter(&printer);
     if (!painter.isActive())
         return 0;
-    // The printer's painter starts inside its margins, as the layout's pages do.
-    painter.scale(double(printer.logicalDpiX()) / m_device->logicalDpiX(),
-                  double(printer.logicalDpiY()) / m_device->logicalDpiY());
-    const QPageRanges ranges = printer.pageRanges();
     int printed = 0;
-    for (int index = 0; index < m_copy->pageCount(); ++index) {
-        if (!ranges.isEmpty() && !ranges.contains(index + 1))
-            continue;
+    for (int index : pages.pagesFor(printer)) {
         if (printed > 0 && !printer.newPage())
             break;
-        paintBody(painter, index, false);
+        pages.printPage(painter, printer, index);
         ++printed;
     }
     return printed;
+}
+
+std::unique_ptr<TemplatePrintout> TemplatePrintout::forPrinter(QPrinter &printer) const
+{
+    if (printer.pageLayout().margins().isNull())
+        printer.setPageMargins(QMarginsF(kBareMargin, kBareMargin, kBareMargin, kBareMargin),
+                               QPageLayout::Millimeter);
+    if (m_copy && printer.pageLayout().isEquivalentTo(m_device->pageLayout()))
+        return nullptr;
+    auto other = std::make_unique<TemplatePrintout>(m_page, m_sourceDpi);
+    other->setPrinterLayout(printer.pageLayout());
+    other->layOut(printer.pageLayout());
+    return other;
+}
+
+QList<int> TemplatePrintout::pagesFor(const QPrinter &printer) const
+{
+    const QPageRanges ranges = printer.pageRanges();
+    QList<int> pages;
+    for (int index = 0; index < pageCount(); ++index) {
+        if (ranges.isEmpty() || ranges.contains(index + 1))
+            pages << index;
+    }
+    return pages;
+}
+
+void TemplatePrintout::printPage(QPainter &painter, const QPrinter &printer, int index) const
+{
+    if (!m_copy || index < 0 || index >= m_copy->pageCount())
+        return;
+    // The printer's painter starts inside its margins, as the layout's pages do.
+    painter.save();
+    painter.scale(double(printer.logicalDpiX()) / m_device->logicalDpiX(),
+                  double(printer.logicalDpiY()) / m_device->logicalDpiY());
+    paintBody(painter, index, false);
+    painter.restore();
 }
 
 void TemplatePrintout::paintBody(QPainter &painter, int index, bool marked) const

@@ -2,6 +2,7 @@
 
 #include "services/PagedPrintout.h"
 
+#include <QList>
 #include <QPageLayout>
 #include <QRectF>
 #include <memory>
@@ -42,6 +43,13 @@ public:
     /// laid out, without the mark; a printer of another page layout gets pages laid out for it.
     /// Returns how many were printed.
     int print(QPrinter &printer) const;
+    /// Sets `printer`'s margins as printing does (2 mm when it has none); returns a printout
+    /// laid out for it when its page layout is not the one this was laid out for, else null.
+    std::unique_ptr<TemplatePrintout> forPrinter(QPrinter &printer) const;
+    /// The pages printed on `printer`, from 0: all, or those of its page ranges.
+    QList<int> pagesFor(const QPrinter &printer) const;
+    /// Paints page `index` as printed, without the mark, with a painter opened on `printer`.
+    void printPage(QPainter &painter, const QPrinter &printer, int index) const;
 
     /// Marks the characters from `start` to `end` of the page on the pages painted (a find's
     /// match on the screen); an empty range marks nothing.
@@ -55,7 +63,6 @@ private:
     /// Where the line of a position is in the copy's layout, in the device's pixels; -1 when
     /// there is no such position.
     double topOf(int position) const;
-    int printPages(QPrinter &printer) const;
     /// Paints page `index` with the painter's origin at the printer's margins, in the device's
     /// pixels.
     void paintBody(QPainter &painter, int index, bool marked) const;

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -648,21 +649,23 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible() && settings->isEnabled());
 
-    // F8 prints through the print dialog.
+    // F8 prints through the print dialog, and so does the preview's own button.
     ui.setPrinters({QStringLiteral("前台")});
-    Printout printed;
-    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
-        EXPECT_TRUE(job.askPrinter);
-        printed = render(job, QStringLiteral("template.pdf"));
-    });
+    ui.expectPrinter();
     press(*w, Qt::Key_F8);
     settle(*w);
     ui.verify();
-    EXPECT_TRUE(printed.page(1).contains(QStringLiteral("海景酒店营业日报")));
+    EXPECT_EQ(printed().pages, pages->pageCount());
+    EXPECT_TRUE(printed().page(1).contains(QStringLiteral("海景酒店营业日报")));
+    ui.expectPrinter();
+    click(*w, "btnTplPrint");
+    ui.verify();
+    EXPECT_EQ(printed().pages, pages->pageCount());
 
     // The preview's own button saves a PDF.
     const QString pdf = out.filePath(QStringLiteral("日报"));
-    ui.expectSaveFile(pdf);
+    ui.expectSaveFile(pdf).expectMessage(QStringLiteral("数据已输出至") + pdf +
+                                         QStringLiteral(".pdf"));
     click(*w, "btnTplPdf");
     ui.verify();
     EXPECT_TRUE(QFile::exists(pdf + QStringLiteral(".pdf")));
@@ -786,6 +789,62 @@ TEST_F(RunnerOutputTest, ATemplatePageIsMadeBesideTheWindowAndACancelKeepsThePag
     ASSERT_EQ(pagesOf(made), pagesOf(expected));
     for (int n = 1; n <= pagesOf(made); ++n)
         EXPECT_EQ(pdfPage(made, n), pdfPage(expected, n)) << "page " << n;
+}
+
+// A template page of many pages goes to the printer a page at a time once the count is
+// confirmed, with the page setup's paper; Esc stops it and the window stays.
+TEST_F(RunnerOutputTest, ALongTemplatePageIsPrintedAPageAtATimeOnceItsCountIsConfirmed)
+{
+    session().SysInfo.AppPath = out.path() + QLatin1Char('/');
+    const QString reportFolder = ReportTemplate::folder(session().SysInfo.AppPath);
+    ASSERT_TRUE(QDir().mkpath(reportFolder));
+    QFile page(QDir(reportFolder).filePath(QStringLiteral("长页.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(
+        QStringLiteral("<table>{{#rows}}<tr><td>第{{序号}}行</td></tr>{{/rows}}</table>").toUtf8());
+    page.close();
+    const int id = addReport(
+        QStringLiteral("长页"), 3,
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                       "4000) select i as 序号 from n"),
+        {}, {"序号"});
+    data.adoConn.execute(QStringLiteral("update ReportList set MXReportName = ? where id = ?"),
+                         {QStringLiteral("长页.html"), id});
+    auto w = open(id);
+    const int pages = w->templatePreview()->view()->pageCount();
+    ASSERT_GT(pages, 50);
+
+    ui.expectPrinter().expectQuestion(QStringLiteral("共%1页，确定打印？").arg(pages), false);
+    press(*w, Qt::Key_F8);
+    settle(*w);
+    ui.verify();
+    EXPECT_FALSE(QFileInfo::exists(ui.lastPrintout())) << "nothing printed";
+
+    // Esc between two pages.
+    auto *stop = child<QPushButton>(*w, "btnStopRun");
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+        if (!w->isWriting() || stop->text() != QStringLiteral("取消打印(Esc)"))
+            return;
+        watch.stop();
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+    });
+    watch.start();
+    ui.expectPrinter().expectQuestion(QStringLiteral("确定打印？"), true);
+    press(*w, Qt::Key_F8);
+    settle(*w);
+    ui.verify();
+    EXPECT_FALSE(watch.isActive()) << "the pages went to the printer between the window's events";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(child<QLabel>(*w, "lblRun")->text(), QStringLiteral("打印已取消"));
+
+    ui.expectPrinter().expectQuestion(QStringLiteral("确定打印？"), true);
+    press(*w, Qt::Key_F8);
+    settle(*w);
+    ui.verify();
+    ASSERT_EQ(printed().pages, pages);
+    EXPECT_TRUE(printed().page(pages).contains(QStringLiteral("第4000行")));
 }
 
 // The logo beside the template shows whatever the working folder; files elsewhere, links out of
@@ -929,19 +988,14 @@ TEST_F(RunnerOutputTest, TheTemplatePreviewFindsSetsUpThePageAndPrintsWhatItShow
     preview->findChild<QToolButton *>(QStringLiteral("btnTplPageSetup"))->click();
     ui.verify();
     EXPECT_GT(preview->view()->pageCount(), portrait) << "laid out again on the lower paper";
-    ui.setPrinters({QStringLiteral("前台")});
-    Printout printed;
-    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
-        EXPECT_TRUE(job.askPrinter);
-        EXPECT_TRUE(job.landscape);
-        QPrinter paper(QPrinter::HighResolution);
-        paper.setOutputFormat(QPrinter::PdfFormat);
-        printed.file = out.filePath(QStringLiteral("printed.pdf"));
-        paper.setOutputFileName(printed.file);
-        job.paint(paper);
-    });
+    QSignalSpy printing(preview, &TemplatePreview::printRequested);
     preview->findChild<QToolButton *>(QStringLiteral("btnTplPrint"))->click();
-    ui.verify();
+    EXPECT_EQ(printing.count(), 1) << "the window prints, beside itself";
+    Printout printed{out.filePath(QStringLiteral("printed.pdf"))};
+    QPrinter paper(QPrinter::HighResolution);
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setOutputFileName(printed.file);
+    preview->printTo(paper);
     const QString info = tool(QStringLiteral("pdfinfo"), {printed.file});
     const QRegularExpressionMatch size =
         QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
