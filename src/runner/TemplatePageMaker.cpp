@@ -123,6 +123,8 @@ TemplatePageMaker::~TemplatePageMaker()
 {
     cancel();
     for (QThread *thread : std::as_const(m_abandoned)) {
+        // Waited for now: it must not wait behind everything else on a busy machine.
+        thread->setPriority(QThread::NormalPriority);
         thread->wait();
         delete thread;
     }
