@@ -249,9 +249,13 @@ Blocked blockedWhileMaking(int rows, const QString &text)
     QTimer::singleShot(1, &loop, [&] {
         QElapsedTimer copy;
         copy.start();
-        TemplatePageMaker::Order order{
-            text,  TemplateRows(open.model), {QStringLiteral("海景酒店"), QString(), QString()},
-            g_dir, preview.printerLayout(),  TemplatePrintout::screenDpi()};
+        TemplatePageMaker::Order order;
+        order.templateText = text;
+        order.rows = TemplateRows(open.model);
+        order.variables = {QStringLiteral("海景酒店"), QString(), QString()};
+        order.folder = g_dir;
+        order.printer = preview.printerLayout();
+        order.sourceDpi = TemplatePrintout::screenDpi();
         order.rows.take(open.model, order.rows.rowCount());
         maker.start(std::move(order));
         b.copyMs = copy.elapsed();

@@ -233,19 +233,38 @@ bool ReportOutputs::loadTemplate(std::function<void()> then)
         return false;
     }
     const ReportGridModel &model = *m_window.gridModel();
-    TemplatePageMaker::Order order{text,
-                                   TemplateRows(model),
-                                   templateVariables(),
-                                   folder,
-                                   m_window.templatePreview()->printerLayout(),
-                                   TemplatePrintout::screenDpi()};
+    TemplatePageMaker::Order order;
+    order.templateText = text;
+    order.rows = TemplateRows(model);
+    order.variables = templateVariables();
+    order.folder = folder;
+    order.printer = m_window.templatePreview()->printerLayout();
+    order.sourceDpi = TemplatePrintout::screenDpi();
     order.rows.take(model, order.rows.rowCount());
     m_afterPage = std::move(then);
+    startPage(std::move(order));
+    return true;
+}
+
+void ReportOutputs::layOutTemplateAgain(const QPageLayout &paper)
+{
+    const TemplatePreview &preview = *m_window.templatePreview();
+    if (isWriting() || preview.html().isEmpty())
+        return;
+    TemplatePageMaker::Order order;
+    order.page = preview.html();
+    order.folder = preview.document()->folder();
+    order.printer = paper;
+    order.sourceDpi = TemplatePrintout::screenDpi();
+    startPage(std::move(order));
+}
+
+void ReportOutputs::startPage(TemplatePageMaker::Order order)
+{
     m_what = QStringLiteral("生成报表页面");
     m_maker.start(std::move(order));
     m_pageTicker.start();
     Q_EMIT writingChanged(true);
-    return true;
 }
 
 void ReportOutputs::pageEnded(TemplatePageMaker::Outcome outcome)

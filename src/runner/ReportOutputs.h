@@ -37,6 +37,9 @@ public:
     /// reported, a cancel says so, and either way the page shown stays as it was. False when
     /// nothing was started.
     bool loadTemplate(std::function<void()> then = nullptr);
+    /// The page shown laid out again on another paper beside the window; the page stays as it
+    /// was until then.
+    void layOutTemplateAgain(const QPageLayout &paper);
     /// The template designer on the report's template file.
     void designTemplate();
     /// Asks for a file and writes the grid into a workbook there, with the chart pane's chart
@@ -95,6 +98,7 @@ private:
     void startPaper(std::unique_ptr<Paper> paper, const QString &what);
     void paperEnded(SlicedWork::Outcome outcome);
     void offerToOpen(const QString &fileName);
+    void startPage(TemplatePageMaker::Order order);
     void pageEnded(TemplatePageMaker::Outcome outcome);
 
     TfrmReportShow &m_window;

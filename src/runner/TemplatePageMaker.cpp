@@ -75,8 +75,10 @@ bool TemplatePageMaker::Job::make(QThread *window)
 {
     enter(Stage::Fill);
     QString problem;
-    const QString html =
-        ReportTemplate::render(order.templateText, order.rows, order.variables, &problem, &stop);
+    const QString html = !order.page.isEmpty()
+                             ? order.page
+                             : ReportTemplate::render(order.templateText, order.rows,
+                                                      order.variables, &problem, &stop);
     if (stop)
         return false;
     if (!problem.isEmpty()) {
@@ -89,6 +91,7 @@ bool TemplatePageMaker::Job::make(QThread *window)
     made->document->setFolder(order.folder);
     made->document->setPage(html);
     made->refused = made->document->refused();
+    made->html = html;
     if (stop)
         return false;
     enter(Stage::LayOut);

@@ -33,6 +33,8 @@ public:
     {
         QString templateText;
         TemplateRows rows;
+        /// A page filled already: read and laid out as it is, without the template and rows.
+        QString page;
         ReportTemplate::Variables variables;
         /// Where the page's images and style sheets come from.
         QString folder;
@@ -49,6 +51,8 @@ public:
         std::shared_ptr<void> worker;
         std::unique_ptr<TemplateDocument> document;
         std::unique_ptr<TemplatePrintout> printout;
+        /// The page as it was read.
+        QString html;
         /// Why each resource the page asked for was not loaded.
         QStringList refused;
         ~Page();

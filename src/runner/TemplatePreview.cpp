@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -149,6 +150,7 @@ QStringList TemplatePreview::setHtml(const QString &html, const QString &folder)
 {
     m_found = QTextCursor();
     m_printout->setMark(0, 0);
+    m_html = html;
     m_document->setFolder(folder);
     m_document->setPage(html);
     // The copy laid out before is of the page that went.
@@ -165,7 +167,9 @@ void TemplatePreview::showPage(std::unique_ptr<TemplatePageMaker::Page> page)
     std::unique_ptr<TemplateDocument> oldDocument(
         std::exchange(m_document, page->document.release()));
     std::shared_ptr<void> oldWorker = std::exchange(m_worker, std::move(page->worker));
+    m_html = std::move(page->html);
     m_document->setParent(this);
+    m_printer->setPageLayout(m_printout->printerLayout());
     layOut();
     // The old layout's copy is a child of the old page, and both hold the old worker's fonts.
     oldPrintout.reset();
@@ -222,10 +226,19 @@ int TemplatePreview::findNext(const QString &text)
 
 void TemplatePreview::pageSetup()
 {
-    QPageSetupDialog dialog(m_printer.get(), this);
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setPageLayout(m_printer->pageLayout());
+    QPageSetupDialog dialog(&chosen, this);
     dialog.setWindowTitle(QStringLiteral("页面设置"));
-    if (UiPlatform::instance().execModal(dialog) == QDialog::Accepted)
-        layOut();
+    if (UiPlatform::instance().execModal(dialog) != QDialog::Accepted)
+        return;
+    if (!m_html.isEmpty() &&
+        isSignalConnected(QMetaMethod::fromSignal(&TemplatePreview::paperChosen))) {
+        Q_EMIT paperChosen(chosen.pageLayout());
+        return;
+    }
+    m_printer->setPageLayout(chosen.pageLayout());
+    layOut();
 }
 
 QString TemplatePreview::standaloneHtml() const

@@ -33,6 +33,7 @@ public:
     /// The printer's page layout; its margins are kept on the paper laid out as the printer
     /// keeps them (A4 without margins until set).
     void setPrinterLayout(const QPageLayout &printer);
+    const QPageLayout &printerLayout() const { return m_printer; }
     /// Lays a copy of the page out on `paper` with the printer's margins; a copy laid out for
     /// the same already is kept.
     int layOut(const QPageLayout &paper) override;

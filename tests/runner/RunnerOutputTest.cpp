@@ -789,6 +789,21 @@ TEST_F(RunnerOutputTest, ATemplatePageIsMadeBesideTheWindowAndACancelKeepsThePag
     ASSERT_EQ(pagesOf(made), pagesOf(expected));
     for (int n = 1; n <= pagesOf(made); ++n)
         EXPECT_EQ(pdfPage(made, n), pdfPage(expected, n)) << "page " << n;
+
+    // Another paper: the same page laid out on it beside the window.
+    const QString before = preview.document()->toPlainText();
+    ui.expectModal([](QDialog &dialog) {
+        auto *setup = qobject_cast<QPageSetupDialog *>(&dialog);
+        EXPECT_NE(setup, nullptr);
+        if (setup)
+            setup->printer()->setPageSize(QPageSize(QPageSize::A6));
+        return int(QDialog::Accepted);
+    });
+    click(*w, "btnTplPageSetup");
+    ui.verify();
+    EXPECT_EQ(preview.printerLayout().pageSize().id(), QPageSize::A6);
+    EXPECT_EQ(preview.printout().printerLayout().pageSize().id(), QPageSize::A6);
+    EXPECT_EQ(preview.document()->toPlainText(), before);
 }
 
 // A template page of many pages goes to the printer a page at a time once the count is
