@@ -246,13 +246,13 @@ bool ReportOutputs::loadTemplate(std::function<void()> then)
     return true;
 }
 
-void ReportOutputs::layOutTemplateAgain(const QPageLayout &paper)
+void ReportOutputs::layOutTemplate(const QString &page, const QPageLayout &paper)
 {
     const TemplatePreview &preview = *m_window.templatePreview();
-    if (isWriting() || preview.html().isEmpty())
+    if (isWriting() || page.isEmpty())
         return;
     TemplatePageMaker::Order order;
-    order.page = preview.html();
+    order.page = page;
     order.folder = preview.document()->folder();
     order.printer = paper;
     order.sourceDpi = TemplatePrintout::screenDpi();

@@ -37,9 +37,9 @@ public:
     /// reported, a cancel says so, and either way the page shown stays as it was. False when
     /// nothing was started.
     bool loadTemplate(std::function<void()> then = nullptr);
-    /// The page shown laid out again on another paper beside the window; the page stays as it
-    /// was until then.
-    void layOutTemplateAgain(const QPageLayout &paper);
+    /// A page filled already (the one shown, on another paper; one saved before) read and laid
+    /// out beside the window, then shown; the page shown stays until then.
+    void layOutTemplate(const QString &page, const QPageLayout &paper);
     /// The template designer on the report's template file.
     void designTemplate();
     /// Asks for a file and writes the grid into a workbook there, with the chart pane's chart

@@ -205,8 +205,12 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     m_rmPrv = new TemplatePreview(m_pnlMain);
     m_rmPrv->hide();
     mainLayout->addWidget(m_rmPrv, 1);
-    connect(m_rmPrv, &TemplatePreview::paperChosen, this,
-            [this](const QPageLayout &paper) { m_outputs->layOutTemplateAgain(paper); });
+    connect(m_rmPrv, &TemplatePreview::paperChosen, this, [this](const QPageLayout &paper) {
+        m_outputs->layOutTemplate(m_rmPrv->html(), paper);
+    });
+    connect(m_rmPrv, &TemplatePreview::pageOpened, this, [this](const QString &html) {
+        m_outputs->layOutTemplate(html, m_rmPrv->printerLayout());
+    });
     connect(m_rmPrv, &TemplatePreview::printRequested, this,
             [this] { m_outputs->printTemplate(); });
     connect(m_rmPrv, &TemplatePreview::pdfRequested, this,

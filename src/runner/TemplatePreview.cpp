@@ -317,6 +317,10 @@ void TemplatePreview::openPage()
         MsgInfo(this, error);
         return;
     }
+    if (isSignalConnected(QMetaMethod::fromSignal(&TemplatePreview::pageOpened))) {
+        Q_EMIT pageOpened(html);
+        return;
+    }
     const QStringList refused = setHtml(html, m_document->folder());
     if (!refused.isEmpty())
         MsgInfo(this, QStringLiteral("报表页面引用的这些文件没有显示：\n") + refused.join(u'\n'));

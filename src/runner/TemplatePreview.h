@@ -57,7 +57,8 @@ public:
     void pageSetup();
     /// "保存": asks for a file and writes the page shown there as HTML, its images inside.
     void savePage();
-    /// "打开": asks for a page saved before and shows it.
+    /// "打开": asks for a page saved before and shows it; the window lays it out beside itself
+    /// when it takes `pageOpened`.
     void openPage();
     QLineEdit *findInput() const { return m_findText; }
 
@@ -66,6 +67,8 @@ Q_SIGNALS:
     void printRequested();
     /// Another paper was chosen; the page keeps the old one until it is laid out on it.
     void paperChosen(const QPageLayout &paper);
+    /// A page saved before was opened, to be shown.
+    void pageOpened(const QString &html);
     void pdfRequested();
     void excelRequested();
 

@@ -804,6 +804,17 @@ TEST_F(RunnerOutputTest, ATemplatePageIsMadeBesideTheWindowAndACancelKeepsThePag
     EXPECT_EQ(preview.printerLayout().pageSize().id(), QPageSize::A6);
     EXPECT_EQ(preview.printout().printerLayout().pageSize().id(), QPageSize::A6);
     EXPECT_EQ(preview.document()->toPlainText(), before);
+
+    // A page saved before is laid out beside the window too, on the paper chosen.
+    QFile saved(out.filePath(QStringLiteral("旧页面.html")));
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write(QStringLiteral("<p>旧页面</p>").toUtf8());
+    saved.close();
+    ui.expectOpenFile(saved.fileName());
+    click(*w, "btnTplOpen");
+    ui.verify();
+    EXPECT_EQ(preview.document()->toPlainText(), QStringLiteral("旧页面"));
+    EXPECT_EQ(preview.printout().printerLayout().pageSize().id(), QPageSize::A6);
 }
 
 // A template page of many pages goes to the printer a page at a time once the count is
