@@ -394,6 +394,11 @@ void ReportOutputs::exportToPdf()
 
 void ReportOutputs::startPaper(std::unique_ptr<Paper> paper, const QString &what)
 {
+    // A page range of the print dialog may hold none of the pages.
+    if (paper->pages.isEmpty()) {
+        MsgInfo(&m_window, QStringLiteral("所选的页不在报表中，没有可打印的页。"));
+        return;
+    }
     if (!paper->painter.begin(paper->printer.get())) {
         if (!paper->part.isEmpty())
             QFile::remove(paper->part);
