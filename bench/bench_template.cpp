@@ -1,16 +1,20 @@
 // The template report 营业日报单 of the demo over many rows: the processor time per row from the
 // rows to the PDF at the largest row count a page may hold against that at 1,000 rows, by stage
-// (filling the template, laying the page out for the preview, printing the PDF); and the peak
-// memory of the preview of that many rows, walked from its first page to its last, against the
-// preview of a page of a few rows.
+// (filling the template, laying the page out for the preview, printing the PDF); the longest
+// the window's thread is held up while that page is made beside it; and the peak memory of the
+// preview of that many rows, walked from its first page to its last, against the preview of a
+// page of a few rows.
 #include "demo/DemoDatabase.h"
 #include "runner/TemplateDocument.h"
+#include "runner/TemplatePageMaker.h"
 #include "runner/TemplatePreview.h"
+#include "runner/TemplatePrintout.h"
 #include "services/OpenQuery.h"
 #include "services/Session.h"
 #include "services/Tdm.h"
 #include "services/report/ReportGridModel.h"
 #include "services/report/ReportTemplate.h"
+#include "services/report/TemplateRows.h"
 #include "ui/PrintPreviewPages.h"
 
 #include "BenchSupport.h"
@@ -18,8 +22,11 @@
 #include <sqlite3.h>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <random>
 
@@ -204,6 +211,61 @@ int mostRows(const QString &text)
     return rows;
 }
 
+// A page of `rows` rows made as the report window makes it: the rows copied on the window's
+// thread, the rest on a worker beside it. The longest the window's thread went without taking
+// its events (a timer asks every millisecond), the copy's share of that, and the whole time.
+struct Blocked
+{
+    qint64 longestMs = 0;
+    qint64 copyMs = 0;
+    double seconds = 0;
+    int pages = 0;
+};
+
+Blocked blockedWhileMaking(int rows, const QString &text)
+{
+    OpenResult open(rows);
+    TemplatePreview preview;
+    Blocked b;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        b.longestMs = std::max(b.longestMs, now - last);
+        last = now;
+    });
+    TemplatePageMaker maker;
+    QEventLoop loop;
+    QObject::connect(&maker, &TemplatePageMaker::finished, &loop, [&] {
+        if (auto page = maker.takePage()) {
+            preview.showPage(std::move(page));
+            b.pages = preview.view()->pageCount();
+        }
+        loop.quit();
+    });
+    QTimer::singleShot(1, &loop, [&] {
+        QElapsedTimer copy;
+        copy.start();
+        TemplatePageMaker::Order order;
+        order.templateText = text;
+        order.rows = TemplateRows(open.model);
+        order.variables = {QStringLiteral("海景酒店"), QString(), QString()};
+        order.folder = g_dir;
+        order.printer = preview.printerLayout();
+        order.sourceDpi = TemplatePrintout::screenDpi();
+        order.rows.take(open.model, order.rows.rowCount());
+        maker.start(std::move(order));
+        b.copyMs = copy.elapsed();
+    });
+    tick.start();
+    loop.exec();
+    b.seconds = double(clock.elapsed()) / 1e3;
+    return b;
+}
+
 // In a fresh child: the preview of `rows` rows shown and walked from its first page to its
 // last; prints the peak memory it added, in bytes, and its pages.
 int previewChild(int argc, char **argv, int rows)
@@ -289,6 +351,25 @@ int main(int argc, char **argv)
             rows, kBaseRows, round.ratio, perRow(most.fill, rows) / perRow(base.fill, kBaseRows),
             perRow(most.show, rows) / perRow(base.show, kBaseRows),
             perRow(most.print, rows) / perRow(base.print, kBaseRows));
+    }
+
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        const QString text = dailyTemplate();
+        blockedWhileMaking(kFewRows, text);
+        std::vector<Blocked> runs;
+        for (int i = 0; i < 3; ++i)
+            runs.push_back(blockedWhileMaking(rows, text));
+        std::sort(runs.begin(), runs.end(),
+                  [](const Blocked &a, const Blocked &b) { return a.longestMs < b.longestMs; });
+        const Blocked &b = runs[1];
+        std::printf(
+            "template page of %d rows (%d pages) made beside the window in %.2f s: the window's "
+            "thread blocked at most %lld ms (target <= 100; copying the rows %lld ms), median "
+            "of 3\n",
+            rows, b.pages, b.seconds, static_cast<long long>(b.longestMs),
+            static_cast<long long>(b.copyMs));
     }
 
     long long fewBytes = 0, mostBytes = 0;

@@ -3,7 +3,9 @@
 #include "ReportChartPane.h"
 #include "ShowReportFrm.h"
 #include "TemplateDesignFrm.h"
+#include "TemplateDocument.h"
 #include "TemplatePreview.h"
+#include "TemplatePrintout.h"
 #include "services/Clock.h"
 #include "services/Messages.h"
 #include "services/Session.h"
@@ -11,6 +13,7 @@
 #include "services/report/ExportFileName.h"
 #include "services/report/ReportExcelExport.h"
 #include "services/report/ReportGridModel.h"
+#include "services/report/TemplateRows.h"
 #include "ui/ChartPicture.h"
 #include "ui/ReportGridView.h"
 
@@ -31,22 +34,50 @@ constexpr int kExcelStep = 200;
 // A printout being painted a page at a time: on a printer, or into a PDF beside its final name.
 struct ReportOutputs::Paper
 {
-    explicit Paper(std::unique_ptr<ChartPrintLayout> printout) : layout(std::move(printout)) {}
-
-    std::unique_ptr<ChartPrintLayout> layout;
     UiPlatform::PrinterHandle printer{nullptr, nullptr};
     QPainter painter;
+    // Paints the page of an index with the painter opened on the printer.
+    std::function<void(QPainter &, int)> paint;
+    // The indices of the pages printed, in order.
+    QList<int> pages;
     // The PDF being written; empty on a printer.
     QString part;
-    int pages = 0;
     int next = 0;
 };
+
+namespace {
+
+// The grid's pages laid out on the paper's printer, each painted in 1/96 inch.
+void gridOnPaper(const std::shared_ptr<ChartPrintLayout> &layout, QList<int> *pages,
+                 std::function<void(QPainter &, int)> *paint, QPrinter &printer)
+{
+    const int count = layout->layOut(printer);
+    for (int index = 0; index < count; ++index)
+        *pages << index;
+    const double unit = printer.resolution() / 96.0;
+    *paint = [layout, unit](QPainter &painter, int index) {
+        painter.save();
+        painter.scale(unit, unit);
+        layout->paintPage(painter, index);
+        painter.restore();
+    };
+}
+
+}  // namespace
 
 ReportOutputs::ReportOutputs(TfrmReportShow &window) : QObject(&window), m_window(window)
 {
     connect(&m_work, &SlicedWork::progressed, this, [this](int done, int total) {
         const int percent = total > 0 ? int(qint64(done) * 100 / total) : 100;
         Q_EMIT progressed(QStringLiteral("正在%1…已完成 %2%").arg(m_what).arg(percent));
+    });
+    connect(&m_maker, &TemplatePageMaker::finished, this, &ReportOutputs::pageEnded);
+    m_pageTicker.setInterval(100);
+    connect(&m_pageTicker, &QTimer::timeout, this, [this] {
+        Q_EMIT progressed(QStringLiteral("正在%1…已完成 %2%，已用时 %3 秒")
+                              .arg(m_what)
+                              .arg(m_maker.percent())
+                              .arg(m_maker.elapsed() / 1000));
     });
 }
 
@@ -73,14 +104,7 @@ void ReportOutputs::printGrid(bool preview)
             loadTemplate();
             return;
         }
-        if (!loadTemplate())
-            return;
-        TemplatePreview *page = m_window.templatePreview();
-        UiPlatform::PrintJob job;
-        job.title = m_window.windowTitle();
-        job.askPrinter = true;
-        job.paint = [page](QPrinter &printer) { page->printTo(printer); };
-        UiPlatform::instance().print(&m_window, job);
+        loadTemplate([this] { printTemplate(); });
         return;
     }
     // The preview lays its pages out on the default paper, so only the printer needs one
@@ -101,17 +125,54 @@ void ReportOutputs::printGrid(bool preview)
         UiPlatform::instance().preview(&m_window, job);
         return;
     }
-    auto paper = std::make_unique<Paper>(printout());
-    job.landscape = paper->layout->landscape();
+    const std::shared_ptr<ChartPrintLayout> layout = printout();
+    auto paper = std::make_unique<Paper>();
+    job.landscape = layout->landscape();
     paper->printer = UiPlatform::instance().openPrinter(&m_window, job);
     if (!paper->printer)
         return;
-    paper->pages = paper->layout->layOut(*paper->printer);
+    gridOnPaper(layout, &paper->pages, &paper->paint, *paper->printer);
+    printPaper(std::move(paper));
+}
+
+void ReportOutputs::printPaper(std::unique_ptr<Paper> paper)
+{
     // A long printout goes to paper only when the user has seen how long it is.
-    if (paper->pages > GridPrintLayout::kPagesToConfirm &&
-        !MsgAsk(&m_window, QStringLiteral("共%1页，确定打印？").arg(paper->pages)))
+    if (paper->pages.size() > GridPrintLayout::kPagesToConfirm &&
+        !MsgAsk(&m_window, QStringLiteral("共%1页，确定打印？").arg(paper->pages.size())))
         return;
     startPaper(std::move(paper), QStringLiteral("打印"));
+}
+
+void ReportOutputs::printTemplate()
+{
+    if (isWriting())
+        return;
+    UiPlatform::PrintJob job;
+    job.title = m_window.windowTitle();
+    job.askPrinter = true;
+    job.landscape =
+        m_window.templatePreview()->printerLayout().orientation() == QPageLayout::Landscape;
+    auto paper = std::make_unique<Paper>();
+    paper->printer = UiPlatform::instance().openPrinter(&m_window, job);
+    if (!paper->printer)
+        return;
+    templateOnPaper(*paper);
+    printPaper(std::move(paper));
+}
+
+void ReportOutputs::templateOnPaper(Paper &paper) const
+{
+    const TemplatePreview &preview = *m_window.templatePreview();
+    QPrinter &printer = *paper.printer;
+    // The paper of the page setup, whatever the printer had.
+    printer.setPageLayout(preview.printerLayout());
+    const std::shared_ptr<const TemplatePrintout> other = preview.printout().forPrinter(printer);
+    const TemplatePrintout &pages = other ? *other : preview.printout();
+    paper.pages = pages.pagesFor(printer);
+    paper.paint = [other, &pages, &printer](QPainter &painter, int index) {
+        pages.printPage(painter, printer, index);
+    };
 }
 
 ReportTemplate::Variables ReportOutputs::templateVariables() const
@@ -159,8 +220,10 @@ GridPrintLayout::Texts ReportOutputs::printTexts() const
             session().SysInfo.UserName, Clock::now()};
 }
 
-bool ReportOutputs::loadTemplate()
+bool ReportOutputs::loadTemplate(std::function<void()> then)
 {
+    if (m_maker.isRunning())
+        return false;
     const QString name = m_window.definition().mxReportName;
     const QString folder = ReportTemplate::folder(session().SysInfo.AppPath);
     QString text;
@@ -169,18 +232,63 @@ bool ReportOutputs::loadTemplate()
         MsgInfo(&m_window, error);
         return false;
     }
-    const QString html =
-        ReportTemplate::render(text, *m_window.gridModel(), templateVariables(), &error);
-    if (!error.isEmpty()) {
-        MsgInfo(&m_window,
-                QStringLiteral("报表模板文件") + name + QStringLiteral("有错误：") + error);
-        return false;
+    const ReportGridModel &model = *m_window.gridModel();
+    TemplatePageMaker::Order order;
+    order.templateText = text;
+    order.rows = TemplateRows(model);
+    order.variables = templateVariables();
+    order.folder = folder;
+    order.printer = m_window.templatePreview()->printerLayout();
+    order.sourceDpi = TemplatePrintout::screenDpi();
+    order.rows.take(model, order.rows.rowCount());
+    m_afterPage = std::move(then);
+    startPage(std::move(order));
+    return true;
+}
+
+void ReportOutputs::layOutTemplate(const QString &page, const QPageLayout &paper)
+{
+    const TemplatePreview &preview = *m_window.templatePreview();
+    if (isWriting() || page.isEmpty())
+        return;
+    TemplatePageMaker::Order order;
+    order.page = page;
+    order.folder = preview.document()->folder();
+    order.printer = paper;
+    order.sourceDpi = TemplatePrintout::screenDpi();
+    startPage(std::move(order));
+}
+
+void ReportOutputs::startPage(TemplatePageMaker::Order order)
+{
+    m_what = QStringLiteral("生成报表页面");
+    m_maker.start(std::move(order));
+    m_pageTicker.start();
+    Q_EMIT writingChanged(true);
+}
+
+void ReportOutputs::pageEnded(TemplatePageMaker::Outcome outcome)
+{
+    m_pageTicker.stop();
+    const std::function<void()> then = std::exchange(m_afterPage, nullptr);
+    Q_EMIT writingChanged(false);
+    if (outcome == TemplatePageMaker::Outcome::Cancelled) {
+        Q_EMIT cancelled(QStringLiteral("报表页面的生成已取消，显示的仍是原来的页面"));
+        return;
     }
-    const QStringList refused = m_window.templatePreview()->setHtml(html, folder);
+    if (outcome == TemplatePageMaker::Outcome::Failed) {
+        MsgInfo(&m_window, QStringLiteral("报表模板文件") + m_window.definition().mxReportName +
+                               QStringLiteral("有错误：") + m_maker.error());
+        return;
+    }
+    std::unique_ptr<TemplatePageMaker::Page> page = m_maker.takePage();
+    const QStringList refused = page->refused;
+    m_window.templatePreview()->showPage(std::move(page));
     if (!refused.isEmpty())
         MsgInfo(&m_window,
                 QStringLiteral("报表模板引用的这些文件没有显示：\n") + refused.join(u'\n'));
-    return true;
+    if (then)
+        then();
 }
 
 void ReportOutputs::designTemplate()
@@ -203,6 +311,8 @@ void ReportOutputs::designTemplate()
 
 void ReportOutputs::saveTemplatePdf()
 {
+    if (isWriting())
+        return;
     QString fileName = UiPlatform::instance().saveFileName(
         &m_window, QStringLiteral("保存为PDF"), m_window.windowTitle() + QStringLiteral(".pdf"),
         QStringLiteral("PDF文件(*.pdf)"));
@@ -213,12 +323,23 @@ void ReportOutputs::saveTemplatePdf()
     if (QFileInfo::exists(fileName) &&
         !MsgAsk(&m_window, QStringLiteral("文件已存在，您需要覆盖该文件吗？")))
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    m_window.templatePreview()->printTo(printer);
-    if (printer.printerState() == QPrinter::Error || !QFileInfo::exists(fileName))
-        MsgInfo(&m_window, QStringLiteral("信息导出失败!"));
+    std::unique_ptr<Paper> paper = pdfPaper(fileName);
+    templateOnPaper(*paper);
+    startPaper(std::move(paper), QStringLiteral("导出PDF"));
+}
+
+std::unique_ptr<ReportOutputs::Paper> ReportOutputs::pdfPaper(const QString &fileName)
+{
+    m_fileName = fileName;
+    auto paper = std::make_unique<Paper>();
+    // Written beside the target first, so a failure or a cancel leaves an older file as it was.
+    paper->part = fileName + QStringLiteral(".part");
+    paper->printer = UiPlatform::PrinterHandle(new QPrinter(QPrinter::HighResolution),
+                                               [](QPrinter *p) { delete p; });
+    paper->printer->setOutputFormat(QPrinter::PdfFormat);
+    paper->printer->setOutputFileName(paper->part);
+    paper->printer->setDocName(m_window.windowTitle());
+    return paper;
 }
 
 QString ReportOutputs::askExportFile(const QString &caption, const QString &suffix,
@@ -244,7 +365,10 @@ void ReportOutputs::startWriting(int total, SlicedWork::Step step, const QString
 
 void ReportOutputs::cancel()
 {
-    m_work.cancel();
+    if (m_maker.isRunning())
+        m_maker.cancel();
+    else
+        m_work.cancel();
 }
 
 void ReportOutputs::exportToPdf()
@@ -253,32 +377,28 @@ void ReportOutputs::exportToPdf()
     if (def.type() == ReportType::InformationSelection || isWriting())
         return;
     if (def.type() == ReportType::Template) {
-        if (loadTemplate())
-            saveTemplatePdf();
+        loadTemplate([this] { saveTemplatePdf(); });
         return;
     }
     const QString fileName = askExportFile(QStringLiteral("导出PDF"), QStringLiteral("pdf"),
                                            QStringLiteral("PDF文件(*.pdf)"));
     if (fileName.isEmpty())
         return;
-    m_fileName = fileName;
-    auto paper = std::make_unique<Paper>(printout());
-    // Written beside the target first, so a failure or a cancel leaves an older file as it was.
-    paper->part = fileName + QStringLiteral(".part");
-    paper->printer = UiPlatform::PrinterHandle(new QPrinter(QPrinter::HighResolution),
-                                               [](QPrinter *p) { delete p; });
-    QPrinter &printer = *paper->printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(paper->part);
-    printer.setDocName(m_window.windowTitle());
-    printer.setPageOrientation(paper->layout->landscape() ? QPageLayout::Landscape
-                                                          : QPageLayout::Portrait);
-    paper->pages = paper->layout->layOut(printer);
+    const std::shared_ptr<ChartPrintLayout> layout = printout();
+    std::unique_ptr<Paper> paper = pdfPaper(fileName);
+    paper->printer->setPageOrientation(layout->landscape() ? QPageLayout::Landscape
+                                                           : QPageLayout::Portrait);
+    gridOnPaper(layout, &paper->pages, &paper->paint, *paper->printer);
     startPaper(std::move(paper), QStringLiteral("导出PDF"));
 }
 
 void ReportOutputs::startPaper(std::unique_ptr<Paper> paper, const QString &what)
 {
+    // A page range of the print dialog may hold none of the pages.
+    if (paper->pages.isEmpty()) {
+        MsgInfo(&m_window, QStringLiteral("所选的页不在报表中，没有可打印的页。"));
+        return;
+    }
     if (!paper->painter.begin(paper->printer.get())) {
         if (!paper->part.isEmpty())
             QFile::remove(paper->part);
@@ -289,16 +409,14 @@ void ReportOutputs::startPaper(std::unique_ptr<Paper> paper, const QString &what
     }
     m_paper = std::move(paper);
     Paper &p = *m_paper;
-    const double unit = p.printer->resolution() / 96.0;
-    p.painter.scale(unit, unit);
     connect(&m_work, &SlicedWork::finished, this, &ReportOutputs::paperEnded,
             Qt::SingleShotConnection);
     startWriting(
-        p.pages,
+        int(p.pages.size()),
         [&p] {
             if (p.next > 0 && !p.printer->newPage())
                 return -1;
-            p.layout->paintPage(p.painter, p.next);
+            p.paint(p.painter, p.pages[p.next]);
             return ++p.next;
         },
         what);

@@ -205,6 +205,14 @@ TfrmReportShow::TfrmReportShow(QWidget *parent) : TfrmBase(parent)
     m_rmPrv = new TemplatePreview(m_pnlMain);
     m_rmPrv->hide();
     mainLayout->addWidget(m_rmPrv, 1);
+    connect(m_rmPrv, &TemplatePreview::paperChosen, this, [this](const QPageLayout &paper) {
+        m_outputs->layOutTemplate(m_rmPrv->html(), paper);
+    });
+    connect(m_rmPrv, &TemplatePreview::pageOpened, this, [this](const QString &html) {
+        m_outputs->layOutTemplate(html, m_rmPrv->printerLayout());
+    });
+    connect(m_rmPrv, &TemplatePreview::printRequested, this,
+            [this] { m_outputs->printTemplate(); });
     connect(m_rmPrv, &TemplatePreview::pdfRequested, this,
             [this] { m_outputs->saveTemplatePdf(); });
     connect(m_rmPrv, &TemplatePreview::excelRequested, this, [this] { ExportToExcel(); });
@@ -379,9 +387,10 @@ void TfrmReportShow::setWriting(bool writing)
                        static_cast<QWidget *>(m_btnPreview), static_cast<QWidget *>(m_btnExcel),
                        static_cast<QWidget *>(m_btnPdf), static_cast<QWidget *>(m_rmPrv)})
         w->setEnabled(!writing);
-    m_btnStopRun->setText(!writing                  ? QStringLiteral("取消查询(Esc)")
-                          : m_outputs->isPrinting() ? QStringLiteral("取消打印(Esc)")
-                                                    : QStringLiteral("取消导出(Esc)"));
+    m_btnStopRun->setText(!writing                    ? QStringLiteral("取消查询(Esc)")
+                          : m_outputs->isPrinting()   ? QStringLiteral("取消打印(Esc)")
+                          : m_outputs->isMakingPage() ? QStringLiteral("取消生成(Esc)")
+                                                      : QStringLiteral("取消导出(Esc)"));
     if (!writing)
         m_pnlRun->hide();
 }

@@ -94,8 +94,9 @@ public:
 
     /// "打印F8" (at once, on the current printer) and "预览F9" of the grid.
     void PrintGrid(bool preview);
-    /// A template report after a run and on "预览F9": renders the template into the embedded
-    /// preview; a missing template is reported and the preview stays as it was.
+    /// A template report after a run and on "预览F9": starts making the template's page beside
+    /// the window (`isWriting` meanwhile), shown in the embedded preview when made; a missing
+    /// template is reported and the preview stays as it was.
     bool LoadTemplate();
     /// "设置F7" of a template report: the template designer on its file.
     void designTemplate();
@@ -107,7 +108,8 @@ public:
 
     /// True while a run is in progress (the window stays responsive and can cancel it).
     bool isRunning() const;
-    /// True while a PDF or Excel file is written from the grid (the grid stays as it is).
+    /// True while a PDF or Excel file is written from the grid, or a template's page made (the
+    /// grid and the page shown stay as they are).
     bool isWriting() const;
     /// Stops the run in progress (its statement ends and the previous rows stay), or the file
     /// being written (nothing is left where it was to go).

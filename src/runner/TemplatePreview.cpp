@@ -1,6 +1,7 @@
 #include "TemplatePreview.h"
 
 #include "TemplateDocument.h"
+#include "TemplatePageMaker.h"
 #include "TemplatePrintout.h"
 #include "services/Messages.h"
 #include "services/UiPlatform.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -104,7 +106,7 @@ TemplatePreview::TemplatePreview(QWidget *parent)
             &QToolButton::clicked, this, &TemplatePreview::pageSetup);
     connect(addButton(QStringLiteral("btnTplPrint"), QStringLiteral("打印"),
                       QStringLiteral("选择打印机后打印报表")),
-            &QToolButton::clicked, this, &TemplatePreview::printPage);
+            &QToolButton::clicked, this, &TemplatePreview::printRequested);
     connect(addButton(QStringLiteral("btnTplOpen"), QStringLiteral("打开"),
                       QStringLiteral("打开以前保存的报表页面")),
             &QToolButton::clicked, this, &TemplatePreview::openPage);
@@ -124,7 +126,13 @@ TemplatePreview::TemplatePreview(QWidget *parent)
     layOut();
 }
 
-TemplatePreview::~TemplatePreview() = default;
+TemplatePreview::~TemplatePreview()
+{
+    // The page's layout holds the fonts of the worker that made it: it goes first.
+    m_view->setPrintout(nullptr, QPageLayout());
+    m_printout.reset();
+    delete std::exchange(m_document, nullptr);
+}
 
 QToolButton *TemplatePreview::addButton(const QString &name, const QString &text,
                                         const QString &tip)
@@ -142,10 +150,35 @@ QStringList TemplatePreview::setHtml(const QString &html, const QString &folder)
 {
     m_found = QTextCursor();
     m_printout->setMark(0, 0);
+    m_html = html;
     m_document->setFolder(folder);
     m_document->setPage(html);
+    // The copy laid out before is of the page that went.
+    m_printout = std::make_unique<TemplatePrintout>(*m_document);
     layOut();
     return m_document->refused();
+}
+
+void TemplatePreview::showPage(std::unique_ptr<TemplatePageMaker::Page> page)
+{
+    m_found = QTextCursor();
+    std::unique_ptr<TemplatePrintout> oldPrintout =
+        std::exchange(m_printout, std::move(page->printout));
+    std::unique_ptr<TemplateDocument> oldDocument(
+        std::exchange(m_document, page->document.release()));
+    std::shared_ptr<void> oldWorker = std::exchange(m_worker, std::move(page->worker));
+    m_html = std::move(page->html);
+    m_document->setParent(this);
+    m_printer->setPageLayout(m_printout->printerLayout());
+    layOut();
+    // The old layout's copy is a child of the old page, and both hold the old worker's fonts.
+    oldPrintout.reset();
+    oldDocument.reset();
+}
+
+QPageLayout TemplatePreview::printerLayout() const
+{
+    return m_printer->pageLayout();
 }
 
 void TemplatePreview::printTo(QPrinter &printer) const
@@ -193,18 +226,19 @@ int TemplatePreview::findNext(const QString &text)
 
 void TemplatePreview::pageSetup()
 {
-    QPageSetupDialog dialog(m_printer.get(), this);
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setPageLayout(m_printer->pageLayout());
+    QPageSetupDialog dialog(&chosen, this);
     dialog.setWindowTitle(QStringLiteral("页面设置"));
-    if (UiPlatform::instance().execModal(dialog) == QDialog::Accepted)
-        layOut();
-}
-
-void TemplatePreview::printPage()
-{
-    UiPlatform::PrintJob job{window()->windowTitle(),
-                             m_printer->pageLayout().orientation() == QPageLayout::Landscape, true,
-                             [this](QPrinter &printer) { printTo(printer); }};
-    UiPlatform::instance().print(this, job);
+    if (UiPlatform::instance().execModal(dialog) != QDialog::Accepted)
+        return;
+    if (!m_html.isEmpty() &&
+        isSignalConnected(QMetaMethod::fromSignal(&TemplatePreview::paperChosen))) {
+        Q_EMIT paperChosen(chosen.pageLayout());
+        return;
+    }
+    m_printer->setPageLayout(chosen.pageLayout());
+    layOut();
 }
 
 QString TemplatePreview::standaloneHtml() const
@@ -281,6 +315,10 @@ void TemplatePreview::openPage()
     const QString html = QString::fromUtf8(file.readAll());
     if (const QString error = ReportTemplate::pageError(html); !error.isEmpty()) {
         MsgInfo(this, error);
+        return;
+    }
+    if (isSignalConnected(QMetaMethod::fromSignal(&TemplatePreview::pageOpened))) {
+        Q_EMIT pageOpened(html);
         return;
     }
     const QStringList refused = setHtml(html, m_document->folder());

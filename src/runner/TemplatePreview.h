@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TemplatePageMaker.h"
+
+#include <QPageLayout>
 #include <QTextCursor>
 #include <QWidget>
 #include <memory>
@@ -28,6 +31,13 @@ public:
     /// Shows a rendered page whose images and style sheets come from `folder`; returns why
     /// each of those it asks for was refused.
     QStringList setHtml(const QString &html, const QString &folder);
+    /// Shows a page made beside the window, laid out already, with the page setup it was laid out
+    /// for; the page shown before goes.
+    void showPage(std::unique_ptr<TemplatePageMaker::Page> page);
+    /// The paper, orientation and margins chosen in the page setup.
+    QPageLayout printerLayout() const;
+    /// The page shown, as it was read.
+    const QString &html() const { return m_html; }
     /// The page shown; empty before the first rendering.
     TemplateDocument *document() const { return m_document; }
     PrintPreviewPages *view() const { return m_view; }
@@ -41,17 +51,24 @@ public:
     int findNext(const QString &text);
     /// The page (1 = first) a position of the page falls on when printed.
     int pageOf(int position) const;
-    /// "页面设置": paper, orientation and margins for the preview, the printout and the PDF.
+    /// "页面设置": paper, orientation and margins for the preview, the printout and the PDF. The
+    /// page shown is laid out again here, or by the window beside itself when it takes
+    /// `paperChosen`.
     void pageSetup();
     /// "保存": asks for a file and writes the page shown there as HTML, its images inside.
     void savePage();
-    /// "打开": asks for a page saved before and shows it.
+    /// "打开": asks for a page saved before and shows it; the window lays it out beside itself
+    /// when it takes `pageOpened`.
     void openPage();
-    /// "打印": the page shown, through the print dialog.
-    void printPage();
     QLineEdit *findInput() const { return m_findText; }
 
 Q_SIGNALS:
+    /// "打印", "保存为PDF" and "导出Excel": the window writes them beside itself.
+    void printRequested();
+    /// Another paper was chosen; the page keeps the old one until it is laid out on it.
+    void paperChosen(const QPageLayout &paper);
+    /// A page saved before was opened, to be shown.
+    void pageOpened(const QString &html);
     void pdfRequested();
     void excelRequested();
 
@@ -63,7 +80,10 @@ private:
     QString standaloneHtml() const;
 
     std::unique_ptr<QPrinter> m_printer;
+    /// The worker that laid the page shown out, while its layout holds the worker's fonts.
+    std::shared_ptr<void> m_worker;
     TemplateDocument *m_document = nullptr;
+    QString m_html;
     std::unique_ptr<TemplatePrintout> m_printout;
     PrintPreviewPages *m_view = nullptr;
     QWidget *m_bar = nullptr;

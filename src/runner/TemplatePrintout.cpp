@@ -17,8 +17,12 @@ namespace tavi {
 
 namespace {
 
-// The resolution the page is laid out in before it is scaled to the paper, as printing takes it.
-QPointF sourceDpi()
+// The margins printing gives a printer that has none, in millimetres.
+constexpr double kBareMargin = 2;
+
+}  // namespace
+
+QPointF TemplatePrintout::screenDpi()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? QPointF(std::round(screen->logicalDotsPerInchX()),
@@ -26,13 +30,12 @@ QPointF sourceDpi()
                   : QPointF(100, 100);
 }
 
-// The margins printing gives a printer that has none, in millimetres.
-constexpr double kBareMargin = 2;
+TemplatePrintout::TemplatePrintout(const QTextDocument &page) : TemplatePrintout(page, screenDpi())
+{}
 
-}  // namespace
-
-TemplatePrintout::TemplatePrintout(const QTextDocument &page)
+TemplatePrintout::TemplatePrintout(const QTextDocument &page, QPointF sourceDpi)
     : m_page(page),
+      m_sourceDpi(sourceDpi),
       m_printer(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
                 QPageLayout::Millimeter)
 {}
@@ -46,11 +49,15 @@ void TemplatePrintout::setPrinterLayout(const QPageLayout &printer)
 
 int TemplatePrintout::layOut(const QPageLayout &paper)
 {
-    m_copy.reset();
     QPageLayout layout = m_printer;
     if (!paper.pageSize().isEquivalentTo(layout.pageSize()))
         layout.setPageSize(paper.pageSize());
     layout.setOrientation(paper.orientation());
+    // A page laid out beside the window comes to the view laid out already.
+    if (m_copy && layout.isEquivalentTo(m_laidOutFor))
+        return m_copy->pageCount();
+    m_copy.reset();
+    m_laidOutFor = layout;
     m_device = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_device->setOutputFormat(QPrinter::PdfFormat);
     m_device->setPageLayout(layout);
@@ -64,7 +71,7 @@ int TemplatePrintout::layOut(const QPageLayout &paper)
          from.isValid() && to.isValid(); from = from.next(), to = to.next())
         to.layout()->setFormats(from.layout()->formats());
     m_copy->documentLayout()->setPaintDevice(m_device.get());
-    const QPointF dpi = sourceDpi();
+    const QPointF dpi = m_sourceDpi;
     const int horizontal = int((2 / 2.54) * dpi.x());
     const int vertical = int((2 / 2.54) * dpi.y());
     QTextFrameFormat frame = m_copy->rootFrame()->frameFormat();
@@ -104,37 +111,55 @@ void TemplatePrintout::paintPage(QPainter &painter, int index) const
 
 int TemplatePrintout::print(QPrinter &printer) const
 {
-    if (printer.pageLayout().margins().isNull())
-        printer.setPageMargins(QMarginsF(kBareMargin, kBareMargin, kBareMargin, kBareMargin),
-                               QPageLayout::Millimeter);
-    if (!m_copy || !printer.pageLayout().isEquivalentTo(m_device->pageLayout())) {
-        TemplatePrintout other(m_page);
-        other.setPrinterLayout(printer.pageLayout());
-        other.layOut(printer.pageLayout());
-        return other.printPages(printer);
-    }
-    return printPages(printer);
-}
-
-int TemplatePrintout::printPages(QPrinter &printer) const
-{
+    const std::unique_ptr<TemplatePrintout> other = forPrinter(printer);
+    const TemplatePrintout &pages = other ? *other : *this;
     QPainter painter(&printer);
     if (!painter.isActive())
         return 0;
-    // The printer's painter starts inside its margins, as the layout's pages do.
-    painter.scale(double(printer.logicalDpiX()) / m_device->logicalDpiX(),
-                  double(printer.logicalDpiY()) / m_device->logicalDpiY());
-    const QPageRanges ranges = printer.pageRanges();
     int printed = 0;
-    for (int index = 0; index < m_copy->pageCount(); ++index) {
-        if (!ranges.isEmpty() && !ranges.contains(index + 1))
-            continue;
+    for (int index : pages.pagesFor(printer)) {
         if (printed > 0 && !printer.newPage())
             break;
-        paintBody(painter, index, false);
+        pages.printPage(painter, printer, index);
         ++printed;
     }
     return printed;
+}
+
+std::unique_ptr<TemplatePrintout> TemplatePrintout::forPrinter(QPrinter &printer) const
+{
+    if (printer.pageLayout().margins().isNull())
+        printer.setPageMargins(QMarginsF(kBareMargin, kBareMargin, kBareMargin, kBareMargin),
+                               QPageLayout::Millimeter);
+    if (m_copy && printer.pageLayout().isEquivalentTo(m_device->pageLayout()))
+        return nullptr;
+    auto other = std::make_unique<TemplatePrintout>(m_page, m_sourceDpi);
+    other->setPrinterLayout(printer.pageLayout());
+    other->layOut(printer.pageLayout());
+    return other;
+}
+
+QList<int> TemplatePrintout::pagesFor(const QPrinter &printer) const
+{
+    const QPageRanges ranges = printer.pageRanges();
+    QList<int> pages;
+    for (int index = 0; index < pageCount(); ++index) {
+        if (ranges.isEmpty() || ranges.contains(index + 1))
+            pages << index;
+    }
+    return pages;
+}
+
+void TemplatePrintout::printPage(QPainter &painter, const QPrinter &printer, int index) const
+{
+    if (!m_copy || index < 0 || index >= m_copy->pageCount())
+        return;
+    // The printer's painter starts inside its margins, as the layout's pages do.
+    painter.save();
+    painter.scale(double(printer.logicalDpiX()) / m_device->logicalDpiX(),
+                  double(printer.logicalDpiY()) / m_device->logicalDpiY());
+    paintBody(painter, index, false);
+    painter.restore();
 }
 
 void TemplatePrintout::paintBody(QPainter &painter, int index, bool marked) const

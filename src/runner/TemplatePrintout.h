@@ -2,6 +2,7 @@
 
 #include "services/PagedPrintout.h"
 
+#include <QList>
 #include <QPageLayout>
 #include <QRectF>
 #include <memory>
@@ -18,13 +19,23 @@ namespace tavi {
 class TemplatePrintout : public PagedPrintout
 {
 public:
-    /// `page` must outlive the printout; it is copied when laid out.
+    /// `page` must outlive the printout; it is copied when laid out. The page is laid out at
+    /// the screen's resolution before it is scaled to the paper, as printing does; read on the
+    /// window's thread.
     explicit TemplatePrintout(const QTextDocument &page);
+    /// The same, at a resolution given: a printout laid out beside the window's thread takes
+    /// the screen's from it.
+    TemplatePrintout(const QTextDocument &page, QPointF sourceDpi);
+    /// The screen's resolution, rounded as printing rounds it; on the window's thread only.
+    static QPointF screenDpi();
     ~TemplatePrintout() override;
 
     /// The printer's page layout; its margins are kept on the paper laid out as the printer
     /// keeps them (A4 without margins until set).
     void setPrinterLayout(const QPageLayout &printer);
+    const QPageLayout &printerLayout() const { return m_printer; }
+    /// Lays a copy of the page out on `paper` with the printer's margins; a copy laid out for
+    /// the same already is kept.
     int layOut(const QPageLayout &paper) override;
     void paintPage(QPainter &painter, int index) const override;
     double marginMillimetres() const override { return 0; }
@@ -33,6 +44,13 @@ public:
     /// laid out, without the mark; a printer of another page layout gets pages laid out for it.
     /// Returns how many were printed.
     int print(QPrinter &printer) const;
+    /// Sets `printer`'s margins as printing does (2 mm when it has none); returns a printout
+    /// laid out for it when its page layout is not the one this was laid out for, else null.
+    std::unique_ptr<TemplatePrintout> forPrinter(QPrinter &printer) const;
+    /// The pages printed on `printer`, from 0: all, or those of its page ranges.
+    QList<int> pagesFor(const QPrinter &printer) const;
+    /// Paints page `index` as printed, without the mark, with a painter opened on `printer`.
+    void printPage(QPainter &painter, const QPrinter &printer, int index) const;
 
     /// Marks the characters from `start` to `end` of the page on the pages painted (a find's
     /// match on the screen); an empty range marks nothing.
@@ -46,16 +64,18 @@ private:
     /// Where the line of a position is in the copy's layout, in the device's pixels; -1 when
     /// there is no such position.
     double topOf(int position) const;
-    int printPages(QPrinter &printer) const;
     /// Paints page `index` with the painter's origin at the printer's margins, in the device's
     /// pixels.
     void paintBody(QPainter &painter, int index, bool marked) const;
 
     const QTextDocument &m_page;
+    QPointF m_sourceDpi;
     QPageLayout m_printer;
     /// The paint device the copy is laid out for; it prints nothing.
     std::unique_ptr<QPrinter> m_device;
     std::unique_ptr<QTextDocument> m_copy;
+    /// The page layout the copy was laid out for.
+    QPageLayout m_laidOutFor;
     /// One page inside the printer's margins, in the device's pixels.
     QRectF m_body;
     /// Where the page number ends on its base line, within a page.

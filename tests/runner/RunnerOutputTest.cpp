@@ -7,6 +7,7 @@
 #include "runner/ReportChartPane.h"
 #include "runner/TemplateDesignFrm.h"
 #include "runner/TemplateDocument.h"
+#include "runner/TemplatePageMaker.h"
 #include "runner/TemplatePreview.h"
 #include "runner/TemplatePrintout.h"
 #include "services/PagedPrintout.h"
@@ -25,16 +26,22 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
+#include <atomic>
 #include <set>
 
 using namespace tavi;
@@ -642,20 +649,23 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible() && settings->isEnabled());
 
-    // F8 prints through the print dialog.
+    // F8 prints through the print dialog, and so does the preview's own button.
     ui.setPrinters({QStringLiteral("前台")});
-    Printout printed;
-    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
-        EXPECT_TRUE(job.askPrinter);
-        printed = render(job, QStringLiteral("template.pdf"));
-    });
+    ui.expectPrinter();
     press(*w, Qt::Key_F8);
+    settle(*w);
     ui.verify();
-    EXPECT_TRUE(printed.page(1).contains(QStringLiteral("海景酒店营业日报")));
+    EXPECT_EQ(printed().pages, pages->pageCount());
+    EXPECT_TRUE(printed().page(1).contains(QStringLiteral("海景酒店营业日报")));
+    ui.expectPrinter();
+    click(*w, "btnTplPrint");
+    ui.verify();
+    EXPECT_EQ(printed().pages, pages->pageCount());
 
     // The preview's own button saves a PDF.
     const QString pdf = out.filePath(QStringLiteral("日报"));
-    ui.expectSaveFile(pdf);
+    ui.expectSaveFile(pdf).expectMessage(QStringLiteral("数据已输出至") + pdf +
+                                         QStringLiteral(".pdf"));
     click(*w, "btnTplPdf");
     ui.verify();
     EXPECT_TRUE(QFile::exists(pdf + QStringLiteral(".pdf")));
@@ -681,6 +691,7 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
         return designer->result();
     });
     press(*w, Qt::Key_F7);
+    settle(*w);
     ui.verify();
     EXPECT_EQ(w->templatePreview()->document()->toPlainText(),
               QStringLiteral("共%1项 海景酒店").arg(w->gridModel()->rowCount()));
@@ -688,6 +699,178 @@ TEST_F(RunnerOutputTest, ATemplateReportShowsItsPageAfterEveryRunOrSaysItsFileIs
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()),
               QStringLiteral("<p>共{{count}}项 {{OfficeName}}</p>"));
+}
+
+// A template's page is made beside the window: the window takes its events and shows how far it
+// is; Esc gives the control back while the worker is still held up, and the page shown stays;
+// a page left to finish is the page the window's own thread would have made, page for page.
+TEST_F(RunnerOutputTest, ATemplatePageIsMadeBesideTheWindowAndACancelKeepsThePageShown)
+{
+    session().SysInfo.OfficeName = QStringLiteral("海景酒店");
+    session().SysInfo.AppPath = out.path() + QLatin1Char('/');
+    const QString reportFolder = ReportTemplate::folder(session().SysInfo.AppPath);
+    ASSERT_TRUE(QDir().mkpath(reportFolder));
+    ASSERT_TRUE(QFile::copy(QDir(hotelDir()).filePath(QStringLiteral("Report/营业日报单.html")),
+                            QDir(reportFolder).filePath(QStringLiteral("营业日报单.html"))));
+    auto w = open(QStringLiteral("营业日报单"));
+    TemplatePreview &preview = *w->templatePreview();
+    const TemplateDocument *shown = preview.document();
+    const int pages = preview.view()->pageCount();
+    const QString text = shown->toPlainText();
+    ASSERT_TRUE(text.contains(QStringLiteral("海景酒店营业日报")));
+
+    // The worker is held up in the layout until the test lets it go.
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    auto letGo = std::make_shared<std::atomic<bool>>(false);
+    TemplatePageMaker::setStageHook([held, letGo](TemplatePageMaker::Stage stage) {
+        if (stage != TemplatePageMaker::Stage::LayOut)
+            return;
+        *held = true;
+        for (int i = 0; i < 1000 && !*letGo; ++i)
+            QThread::msleep(10);
+    });
+    const auto release = qScopeGuard([&] {
+        *letGo = true;
+        TemplatePageMaker::setStageHook(nullptr);
+    });
+    session().SysInfo.OfficeName = QStringLiteral("山景酒店");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    press(*w, Qt::Key_F9);
+    ASSERT_TRUE(w->isWriting()) << "F9 returned before the page was made";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return *held && child<QWidget>(*w, QStringLiteral("pnlRun"))->isVisible(); }, 5000));
+    EXPECT_GT(ticks, 10) << "the window took its events meanwhile";
+    EXPECT_TRUE(
+        child<QLabel>(*w, "lblRun")->text().startsWith(QStringLiteral("正在生成报表页面…已完成")))
+        << child<QLabel>(*w, "lblRun")->text().toStdString();
+    EXPECT_EQ(child<QPushButton>(*w, "btnStopRun")->text(), QStringLiteral("取消生成(Esc)"));
+    EXPECT_FALSE(child<QAbstractButton>(*w, "ToolButton8")->isEnabled());
+
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isWriting(); }, 1000));
+    EXPECT_FALSE(*letGo) << "the control came back while the worker was still held up";
+    EXPECT_TRUE(w->isVisible()) << "Esc stopped the page, not the window";
+    EXPECT_TRUE(
+        child<QLabel>(*w, "lblRun")->text().startsWith(QStringLiteral("报表页面的生成已取消")));
+    EXPECT_EQ(preview.document(), shown);
+    EXPECT_EQ(preview.view()->pageCount(), pages);
+    EXPECT_EQ(preview.document()->toPlainText(), text);
+    *letGo = true;
+
+    // Left to finish, the page is the one the window's thread makes of the same rows.
+    TemplatePageMaker::setStageHook(nullptr);
+    press(*w, Qt::Key_F9);
+    settle(*w);
+    ASSERT_NE(preview.document(), shown);
+    EXPECT_TRUE(preview.document()->toPlainText().contains(QStringLiteral("山景酒店营业日报")));
+    QString source;
+    QString error;
+    ASSERT_TRUE(
+        ReportTemplate::read(reportFolder, QStringLiteral("营业日报单.html"), &source, &error));
+    TemplatePreview direct;
+    direct.setHtml(ReportTemplate::render(source, *w->gridModel(),
+                                          {session().SysInfo.OfficeName, w->conditionText(),
+                                           session().SysInfo.UserName}),
+                   reportFolder);
+    EXPECT_EQ(preview.document()->toPlainText(), direct.document()->toPlainText());
+    ASSERT_EQ(preview.view()->pageCount(), direct.view()->pageCount());
+    const auto pdfOf = [&](const TemplatePreview &from, const QString &name) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath(name));
+        from.printTo(printer);
+        return out.filePath(name);
+    };
+    const QString made = pdfOf(preview, QStringLiteral("made.pdf"));
+    const QString expected = pdfOf(direct, QStringLiteral("direct.pdf"));
+    ASSERT_EQ(pagesOf(made), pagesOf(expected));
+    for (int n = 1; n <= pagesOf(made); ++n)
+        EXPECT_EQ(pdfPage(made, n), pdfPage(expected, n)) << "page " << n;
+
+    // Another paper: the same page laid out on it beside the window.
+    const QString before = preview.document()->toPlainText();
+    ui.expectModal([](QDialog &dialog) {
+        auto *setup = qobject_cast<QPageSetupDialog *>(&dialog);
+        EXPECT_NE(setup, nullptr);
+        if (setup)
+            setup->printer()->setPageSize(QPageSize(QPageSize::A6));
+        return int(QDialog::Accepted);
+    });
+    click(*w, "btnTplPageSetup");
+    ui.verify();
+    EXPECT_EQ(preview.printerLayout().pageSize().id(), QPageSize::A6);
+    EXPECT_EQ(preview.printout().printerLayout().pageSize().id(), QPageSize::A6);
+    EXPECT_EQ(preview.document()->toPlainText(), before);
+
+    // A page saved before is laid out beside the window too, on the paper chosen.
+    QFile saved(out.filePath(QStringLiteral("旧页面.html")));
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write(QStringLiteral("<p>旧页面</p>").toUtf8());
+    saved.close();
+    ui.expectOpenFile(saved.fileName());
+    click(*w, "btnTplOpen");
+    ui.verify();
+    EXPECT_EQ(preview.document()->toPlainText(), QStringLiteral("旧页面"));
+    EXPECT_EQ(preview.printout().printerLayout().pageSize().id(), QPageSize::A6);
+}
+
+// A template page of many pages goes to the printer a page at a time once the count is
+// confirmed, with the page setup's paper; Esc stops it and the window stays.
+TEST_F(RunnerOutputTest, ALongTemplatePageIsPrintedAPageAtATimeOnceItsCountIsConfirmed)
+{
+    session().SysInfo.AppPath = out.path() + QLatin1Char('/');
+    const QString reportFolder = ReportTemplate::folder(session().SysInfo.AppPath);
+    ASSERT_TRUE(QDir().mkpath(reportFolder));
+    QFile page(QDir(reportFolder).filePath(QStringLiteral("长页.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(
+        QStringLiteral("<table>{{#rows}}<tr><td>第{{序号}}行</td></tr>{{/rows}}</table>").toUtf8());
+    page.close();
+    const int id = addReport(
+        QStringLiteral("长页"), 3,
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                       "4000) select i as 序号 from n"),
+        {}, {"序号"});
+    data.adoConn.execute(QStringLiteral("update ReportList set MXReportName = ? where id = ?"),
+                         {QStringLiteral("长页.html"), id});
+    auto w = open(id);
+    const int pages = w->templatePreview()->view()->pageCount();
+    ASSERT_GT(pages, 50);
+
+    ui.expectPrinter().expectQuestion(QStringLiteral("共%1页，确定打印？").arg(pages), false);
+    press(*w, Qt::Key_F8);
+    settle(*w);
+    ui.verify();
+    EXPECT_FALSE(QFileInfo::exists(ui.lastPrintout())) << "nothing printed";
+
+    // Esc between two pages.
+    auto *stop = child<QPushButton>(*w, "btnStopRun");
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+        if (!w->isWriting() || stop->text() != QStringLiteral("取消打印(Esc)"))
+            return;
+        watch.stop();
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+    });
+    watch.start();
+    ui.expectPrinter().expectQuestion(QStringLiteral("确定打印？"), true);
+    press(*w, Qt::Key_F8);
+    settle(*w);
+    ui.verify();
+    EXPECT_FALSE(watch.isActive()) << "the pages went to the printer between the window's events";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(child<QLabel>(*w, "lblRun")->text(), QStringLiteral("打印已取消"));
+
+    ui.expectPrinter().expectQuestion(QStringLiteral("确定打印？"), true);
+    press(*w, Qt::Key_F8);
+    settle(*w);
+    ui.verify();
+    ASSERT_EQ(printed().pages, pages);
+    EXPECT_TRUE(printed().page(pages).contains(QStringLiteral("第4000行")));
 }
 
 // The logo beside the template shows whatever the working folder; files elsewhere, links out of
@@ -831,19 +1014,14 @@ TEST_F(RunnerOutputTest, TheTemplatePreviewFindsSetsUpThePageAndPrintsWhatItShow
     preview->findChild<QToolButton *>(QStringLiteral("btnTplPageSetup"))->click();
     ui.verify();
     EXPECT_GT(preview->view()->pageCount(), portrait) << "laid out again on the lower paper";
-    ui.setPrinters({QStringLiteral("前台")});
-    Printout printed;
-    ui.expectPrint([&](const UiPlatform::PrintJob &job) {
-        EXPECT_TRUE(job.askPrinter);
-        EXPECT_TRUE(job.landscape);
-        QPrinter paper(QPrinter::HighResolution);
-        paper.setOutputFormat(QPrinter::PdfFormat);
-        printed.file = out.filePath(QStringLiteral("printed.pdf"));
-        paper.setOutputFileName(printed.file);
-        job.paint(paper);
-    });
+    QSignalSpy printing(preview, &TemplatePreview::printRequested);
     preview->findChild<QToolButton *>(QStringLiteral("btnTplPrint"))->click();
-    ui.verify();
+    EXPECT_EQ(printing.count(), 1) << "the window prints, beside itself";
+    Printout printed{out.filePath(QStringLiteral("printed.pdf"))};
+    QPrinter paper(QPrinter::HighResolution);
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setOutputFileName(printed.file);
+    preview->printTo(paper);
     const QString info = tool(QStringLiteral("pdfinfo"), {printed.file});
     const QRegularExpressionMatch size =
         QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
@@ -1094,6 +1272,7 @@ TEST_F(RunnerOutputTest, ATemplateNamedByAPathIsNeitherShownNorWritten)
     EXPECT_TRUE(w->templatePreview()->document()->isEmpty());
     ui.expectMessage(invalid);
     press(*w, Qt::Key_F7);
+    settle(*w);
     ui.verify();
 
     const QString database = QDir(work.path()).filePath(QStringLiteral("pelto.mdb"));

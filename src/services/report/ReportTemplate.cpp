@@ -1,7 +1,7 @@
 #include "ReportTemplate.h"
 
 #include "ReportGridModel.h"
-#include "tools/DisplayFormat.h"
+#include "TemplateRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,6 +243,15 @@ QString ReportTemplate::syntaxError(const QString &templateText)
 QString ReportTemplate::render(const QString &templateText, const ReportGridModel &model,
                                const Variables &variables, QString *error)
 {
+    TemplateRows rows(model);
+    rows.take(model, rows.rowCount());
+    return render(templateText, rows, variables, error);
+}
+
+QString ReportTemplate::render(const QString &templateText, const TemplateRows &rows,
+                               const Variables &variables, QString *error,
+                               const std::atomic<bool> *stop)
+{
     const std::string source = utf8(templateText);
     kainjow::mustache::mustache page(source);
     if (!page.is_valid()) {
@@ -255,52 +264,46 @@ QString ReportTemplate::render(const QString &templateText, const ReportGridMode
     data.set("FTJ", utf8(variables.condition));
     data.set("username", utf8(variables.userName));
 
-    const db::Recordset *rs = model.recordset();
-    const bool open = rs && rs->isOpen();
-    const int fields = open ? rs->fieldCount() : 0;
     std::vector<std::string> fieldNames;
-    fieldNames.reserve(size_t(fields));
-    for (int f = 0; f < fields; ++f)
-        fieldNames.push_back(utf8(rs->field(f).name));
-    // Columns of the grid show their fields formatted; other fields show as stored.
-    std::vector<std::pair<int, std::string>> shown;
-    for (int c = 0; c < model.columnCount(); ++c) {
-        if (!model.column(c).field.isEmpty() && !model.column(c).checkColumn)
-            shown.emplace_back(c, utf8(model.column(c).field));
-    }
+    for (const QString &f : rows.fields())
+        fieldNames.push_back(utf8(f));
+    std::vector<std::string> shownNames;
+    for (const QString &f : rows.shownFields())
+        shownNames.push_back(utf8(f));
 
-    Data rows{Data::type::list};
-    const int count = model.rowCount();
+    Data list{Data::type::list};
+    const int count = rows.taken();
     for (int r = 0; r < count; ++r) {
+        if (stop && (r & 255) == 0 && stop->load(std::memory_order_relaxed))
+            return QString();
         Data row;
         Data raw;
-        for (int f = 0; f < fields; ++f) {
-            const std::string text = utf8(DisplayFormat::plain(rs->valueAt(r, f)));
-            raw.set(fieldNames[size_t(f)], text);
-            row.set(fieldNames[size_t(f)], text);
+        for (size_t f = 0; f < fieldNames.size(); ++f) {
+            const std::string text = utf8(rows.stored(r, int(f)));
+            raw.set(fieldNames[f], text);
+            row.set(fieldNames[f], text);
         }
-        for (const auto &[c, name] : shown)
-            row.set(name, utf8(model.data(model.index(r, c)).toString()));
+        for (size_t s = 0; s < shownNames.size(); ++s)
+            row.set(shownNames[s], utf8(rows.shown(r, int(s))));
         row.set("raw", raw);
         row.set("_row", std::to_string(r + 1));
         // Inside a row, {{#rows}} would find the list again and repeat it for every row, level
         // upon level: the work grows as rows to the power of the nesting.
         if (!row.get("rows"))
             row.set("rows", Data(false));
-        rows.push_back(row);
+        list.push_back(row);
     }
-    data.set("rows", rows);
+    data.set("rows", list);
 
     Data totals;
-    for (const auto &[c, name] : shown) {
-        const QString total = model.footerText(c);
-        if (!total.isEmpty())
-            totals.set(name, utf8(total));
-    }
+    for (const auto &[name, total] : rows.totals())
+        totals.set(utf8(name), utf8(total));
     data.set("totals", totals);
     data.set("count", std::to_string(count));
     WithoutPartials context(&data);
     QString out = QString::fromStdString(page.render(context));
+    if (stop && stop->load())
+        return QString();
     const QString problem = pageError(out);
     if (!problem.isEmpty()) {
         if (error)

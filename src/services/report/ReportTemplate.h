@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 
 class QUrl;
 
 namespace tavi {
 
 class ReportGridModel;
+class TemplateRows;
 
 /// A template report's page: a Mustache template over HTML, filled with the variables
 /// "OfficeName", "FTJ" (the condition) and "username", the rows of the result (`{{#rows}}` …
@@ -60,13 +62,19 @@ public:
     /// Why a rendered page is not laid out (tables nested too deep, too long); empty when it is.
     static QString pageError(const QString &page);
 
-    /// The page of `templateText` over the grid's rows; empty with `error` set when the template
-    /// cannot be read as Mustache or the page is refused by `pageError`.
     /// What is wrong with a template's markup, in Chinese with its line and column ("第3行第5列：
     /// 区段“明细”没有结束标记{{/明细}}"); empty when it renders.
     static QString syntaxError(const QString &templateText);
+    /// The page of `templateText` over the grid's rows; empty with `error` set when the template
+    /// cannot be read as Mustache or the page is refused by `pageError`.
     static QString render(const QString &templateText, const ReportGridModel &model,
                           const Variables &variables, QString *error = nullptr);
+    /// The same page over rows copied from the grid, safe beside the window's thread; only the
+    /// rows copied so far are filled in. When `stop` is set meanwhile it ends early with an
+    /// empty page and no error.
+    static QString render(const QString &templateText, const TemplateRows &rows,
+                          const Variables &variables, QString *error = nullptr,
+                          const std::atomic<bool> *stop = nullptr);
     /// The names a template can use: the variables, each field of the result, "_row",
     /// "raw.<field>" for each field and "totals.<field>" for each totalled column.
     static QStringList names(const ReportGridModel &model);
