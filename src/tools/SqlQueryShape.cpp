@@ -101,7 +101,7 @@ namespace {
 // A name token as the database reads it: quotes taken off, doubled closing quotes made single.
 QString nameOf(const SqlLexer &lexer, const SqlToken &t)
 {
-    const QString text = lexer.text(t).toString();
+    QString text = lexer.text(t).toString();
     switch (t.kind) {
     case SqlTokenKind::BracketName:
         return text.mid(1, text.size() - (t.closed ? 2 : 1))

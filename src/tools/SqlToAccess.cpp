@@ -193,7 +193,7 @@ public:
             m_head.push_back(leaf(t));
     }
 
-    qsizetype size() const { return qsizetype(m_head.size() + m_tail.size()); }
+    qsizetype size() const { return qsizetype(m_head.size()) + qsizetype(m_tail.size()); }
 
     /// Makes the token at index (at most the current one) the current one.
     void moveTo(qsizetype index)

@@ -426,7 +426,7 @@ Variant TExprParser::operatorValue(const TExprNode &node)
             name = m_nodes[ops[0]].Text;
         else
             name = valueOf(ops[0]).toText();
-        const Variant value = valueOf(ops[1]);
+        Variant value = valueOf(ops[1]);
         SetVariable(name, value);
         return value;
     }

@@ -119,7 +119,7 @@ TfrmNewReport::~TfrmNewReport()
     m_testQuery.reset();
 }
 
-bool TfrmNewReport::open(const WizardRequest &request, QString *error)
+bool TfrmNewReport::prepare(const WizardRequest &request, QString *error)
 {
     m_isNew = request.reportId == 0;
     m_reportId = request.reportId;

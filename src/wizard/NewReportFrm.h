@@ -55,7 +55,7 @@ public:
 
     /// Prepares the pages for a request; for a change loads the definition. False, with the
     /// reason, when the stored definition cannot be read.
-    bool open(const WizardRequest &request, QString *error);
+    bool prepare(const WizardRequest &request, QString *error);
 
     bool IsNewReport() const { return m_isNew; }
     int ReportId() const { return m_reportId; }

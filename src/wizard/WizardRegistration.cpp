@@ -12,7 +12,7 @@ void registerWizardWindow()
     WindowRegistry::setWizard([](const WizardRequest &request) {
         TfrmNewReport window;
         QString error;
-        if (!window.open(request, &error)) {
+        if (!window.prepare(request, &error)) {
             MsgError(nullptr, QStringLiteral("报表向导不能打开这个报表。"), error);
             return WizardOutcome{};
         }

@@ -24,7 +24,7 @@ protected:
     {
         auto w = std::make_unique<TfrmNewReport>();
         QString error;
-        EXPECT_TRUE(w->open({reportId, category}, &error)) << error.toStdString();
+        EXPECT_TRUE(w->prepare({reportId, category}, &error)) << error.toStdString();
         w->show();
         settle(*w);
         return w;

@@ -142,7 +142,7 @@ QString LookupCache::numberText(Table &table, qint64 number)
     const auto found = table.m_byNumber.constFind(number);
     if (found != table.m_byNumber.constEnd())
         return *found;
-    const QString text = lookUp(table, QString::number(number), number);
+    QString text = lookUp(table, QString::number(number), number);
     table.m_byNumber.insert(number, text);
     return text;
 }
@@ -156,7 +156,7 @@ QString LookupCache::textOf(Table &table, const QString &value)
     const auto found = table.m_byText.find(value);
     if (found != table.m_byText.end())
         return found->second;
-    const QString text = lookUp(table, value);
+    QString text = lookUp(table, value);
     table.m_byText.emplace(value, text);
     return text;
 }

@@ -296,7 +296,7 @@ int ReportExcelExport::rowCount() const
 
 QString ReportExcelExport::writeGrid(const QString &fileName)
 {
-    const QString error = begin(fileName);
+    QString error = begin(fileName);
     if (!error.isEmpty())
         return error;
     while (m_state && writeRows(4096) < rowCount()) {

@@ -170,7 +170,7 @@ QString ReportGridModel::cellText(int row, int column) const
         // The connection is busy fetching the rest: names are looked up once all rows are in.
         if (m_interim)
             return QString();
-        const QString text = lookupText(*table, row, field);
+        QString text = lookupText(*table, row, field);
         if (!m_lookupFailureTold && !m_lookups.error().isEmpty()) {
             m_lookupFailureTold = true;
             // Told after the paint or export that asked: a window must not open a message

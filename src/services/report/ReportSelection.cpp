@@ -122,6 +122,7 @@ std::vector<int> ReportSelection::chosenRows(const db::Recordset &result, bool m
         if (!ticked.empty()) {
             std::sort(ticked.begin(), ticked.end());
             std::vector<int> rows;
+            rows.reserve(ticked.size());
             for (const auto &t : ticked)
                 rows.push_back(t.second);
             return rows;

@@ -309,7 +309,7 @@ QString ReportStore::unusedTitle(const QString &title) const
 {
     for (int n = 2;; ++n) {
         const QString suffix = QStringLiteral("(%1)").arg(n);
-        const QString candidate = title.left(50 - suffix.size()) + suffix;
+        QString candidate = title.left(50 - suffix.size()) + suffix;
         if (!findByTitle(candidate).found)
             return candidate;
     }

@@ -172,7 +172,7 @@ void ReportTextExport::forEachRow(const std::function<void(const QStringList &)>
 bool ReportTextExport::writeCsv(QIODevice &out) const
 {
     // Written in blocks of about 64 KB: few writes, little held.
-    constexpr qsizetype kBlock = 32 * 1024;
+    constexpr qsizetype kBlock = qsizetype{32} * 1024;
     QString text;
     text.reserve(kBlock + 1024);
     const auto flush = [&] {

@@ -10,7 +10,7 @@ QString WizardRules::nextPlaceholder(const QStringList &taken)
 {
     const int count = int(taken.size());
     for (int n = 1; n <= count; ++n) {
-        const QString p = QStringLiteral("{%1}").arg(n);
+        QString p = QStringLiteral("{%1}").arg(n);
         if (!taken.contains(p))
             return p;
     }
@@ -209,7 +209,7 @@ QString WizardRules::withoutBlanks(const QString &title)
 
 QString WizardRules::fourPlaceTitle(const QString &title)
 {
-    const QString trimmed = title.trimmed();
+    QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         return trimmed;
     // Character positions at which 2 and 4 GBK bytes have been written (-1: inside a character).
