@@ -134,6 +134,13 @@ protected:
     virtual void cancelRunning(void *statement) { (void)statement; }
     /// True while a marked reading statement runs and an interrupt has come.
     bool readInterrupted() const { return m_interrupted && m_readRunning; }
+    /// Held for whatever the connection does, by the engine's entry points: a connection serves
+    /// one thread at a time, so a thread that reaches it while a worker reads waits for the
+    /// worker rather than corrupting the connection. `interrupt` does not take it.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> inUse() const
+    {
+        return std::unique_lock<std::recursive_mutex>(m_inUse);
+    }
 
     Progress m_progress;
     ResultTable::RowsWatcher m_rowsWatcher;
@@ -142,6 +149,7 @@ private:
     std::atomic<bool> m_interrupted = false;
     std::atomic<bool> m_readRunning = false;
     std::mutex m_runningLock;
+    mutable std::recursive_mutex m_inUse;
     void *m_running = nullptr;
 };
 

@@ -535,6 +535,7 @@ QString OdbcEngine::productName() const
 // driver of the tests) speak the standard's SAVEPOINT.
 void OdbcEngine::beginTransaction(int depth, TransactionKind kind)
 {
+    const auto held = inUse();
     if (d->dialect != Dialect::SqlServer)
         return Engine::beginTransaction(depth, kind);
     if (depth > 0) {
@@ -551,6 +552,7 @@ void OdbcEngine::beginTransaction(int depth, TransactionKind kind)
 
 void OdbcEngine::commitTransaction(int depth)
 {
+    const auto held = inUse();
     if (d->dialect != Dialect::SqlServer)
         return Engine::commitTransaction(depth);
     if (depth == 0)
@@ -559,6 +561,7 @@ void OdbcEngine::commitTransaction(int depth)
 
 void OdbcEngine::rollbackTransaction(int depth)
 {
+    const auto held = inUse();
     if (d->dialect != Dialect::SqlServer)
         return Engine::rollbackTransaction(depth);
     execute(depth == 0 ? QStringLiteral("ROLLBACK TRAN") + d->restoreIsolation()
@@ -858,6 +861,7 @@ std::unique_ptr<ResultTable> OdbcEngine::Private::query(const QString &sql,
 std::unique_ptr<ResultTable> OdbcEngine::query(const QString &sql, const QVariantList &params,
                                                int maxRows)
 {
+    const auto held = inUse();
     try {
         return d->query(sql, params, this, maxRows);
     } catch (const CancelledError &) {
@@ -877,6 +881,7 @@ void OdbcEngine::cancelRunning(void *statement)
 
 qint64 OdbcEngine::execute(const QString &sql, const QVariantList &params)
 {
+    const auto held = inUse();
     OdbcHandle stmt = d->newStatement();
     std::vector<BoundValue> bound;
     SQLRETURN rc = d->run(stmt.get(), sql, params, bound);
@@ -904,6 +909,7 @@ qint64 OdbcEngine::execute(const QString &sql, const QVariantList &params)
 QVariant OdbcEngine::insertRow(const QString &table, const QStringList &columns,
                                const QVariantList &values, const QString &autoColumn)
 {
+    const auto held = inUse();
     if (columns.size() != values.size())
         throw DbError(QStringLiteral("Insert into %1 names %2 columns but gives %3 values")
                           .arg(table)

@@ -330,6 +330,7 @@ SqliteEngine::SqliteEngine(const QString &fileName, bool create)
 
 void SqliteEngine::setLockWait(int milliseconds)
 {
+    const auto held = inUse();
     sqlite3_busy_timeout(m_db, milliseconds);
 }
 
@@ -355,6 +356,7 @@ SqliteEngine::~SqliteEngine()
 
 qint64 SqliteEngine::execute(const QString &sql, const QVariantList &params)
 {
+    const auto held = inUse();
     const QStringList statements = JetDialect::translate(sql);
     if (statements.isEmpty())
         throw DbError(QStringLiteral("命令文本为空。"));
@@ -375,17 +377,20 @@ qint64 SqliteEngine::execute(const QString &sql, const QVariantList &params)
 std::unique_ptr<ResultTable> SqliteEngine::query(const QString &sql, const QVariantList &params,
                                                  int maxRows)
 {
+    const auto held = inUse();
     return runQuery(sql, params, false, maxRows);
 }
 
 std::unique_ptr<ResultTable> SqliteEngine::queryReadOnly(const QString &sql,
                                                          const QVariantList &params, int maxRows)
 {
+    const auto held = inUse();
     return runQuery(sql, params, true, maxRows);
 }
 
 void SqliteEngine::beginTransaction(int depth, TransactionKind kind)
 {
+    const auto held = inUse();
     if (depth > 0)
         return Engine::beginTransaction(depth, kind);
     execute(kind == TransactionKind::Write ? QStringLiteral("BEGIN IMMEDIATE")
@@ -394,6 +399,7 @@ void SqliteEngine::beginTransaction(int depth, TransactionKind kind)
 
 void SqliteEngine::commitTransaction(int depth)
 {
+    const auto held = inUse();
     if (depth > 0)
         return Engine::commitTransaction(depth);
     execute(QStringLiteral("COMMIT"));
@@ -401,6 +407,7 @@ void SqliteEngine::commitTransaction(int depth)
 
 void SqliteEngine::rollbackTransaction(int depth)
 {
+    const auto held = inUse();
     if (depth > 0)
         return Engine::rollbackTransaction(depth);
     execute(QStringLiteral("ROLLBACK"));
@@ -524,8 +531,18 @@ public:
           m_columns(describe(engine.m_db, m_stmt.get(), m_computed))
     {}
 
+    ~Prepared() override
+    {
+        // Finalizing touches the connection too.
+        const auto held = m_engine.inUse();
+        m_stmt = {};
+    }
+    Prepared(const Prepared &) = delete;
+    Prepared &operator=(const Prepared &) = delete;
+
     std::unique_ptr<ResultTable> run(const QVariantList &params, int maxRows) override
     {
+        const auto held = m_engine.inUse();
         sqlite3_stmt *s = m_stmt.get();
         const auto reset = qScopeGuard([s] {
             sqlite3_reset(s);
@@ -541,6 +558,7 @@ public:
 
     std::optional<QVariant> firstValue(const QVariantList &params) override
     {
+        const auto held = m_engine.inUse();
         sqlite3_stmt *s = m_stmt.get();
         const auto reset = qScopeGuard([s] {
             sqlite3_reset(s);
@@ -586,6 +604,7 @@ QStringList SqliteEngine::translateQuery(const QString &sql, bool readOnly)
 
 std::unique_ptr<PreparedRead> SqliteEngine::prepareReadOnly(const QString &sql)
 {
+    const auto held = inUse();
     const QStringList statements = translateQuery(sql, true);
     return std::make_unique<Prepared>(*this, prepareReadOnlyStatement(m_db, statements.last()));
 }
@@ -616,6 +635,7 @@ std::unique_ptr<ResultTable> SqliteEngine::runQuery(const QString &sql, const QV
 QVariant SqliteEngine::insertRow(const QString &table, const QStringList &columns,
                                  const QVariantList &values, const QString &autoColumn)
 {
+    const auto held = inUse();
     QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table);
     if (columns.isEmpty()) {
         sql += QStringLiteral(" DEFAULT VALUES");

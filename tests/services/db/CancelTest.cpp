@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <thread>
 
 namespace tavi::db {
 namespace {
@@ -37,6 +40,43 @@ protected:
     test::TestDatabase file;
     Connection connection;
 };
+
+// A statement that reaches the connection from another thread while a worker reads waits for
+// the worker: a connection serves one thread at a time, and sharing it would corrupt it.
+TEST_P(CancelTest, AnotherThreadWaitsForTheWorkersStatementOnTheSameConnection)
+{
+    // Counted while the worker's rows come in, so inside its statement.
+    std::atomic<int> batches = 0;
+    connection.engine().setRowsWatcher([&](const ResultTable &rows) {
+        if (rows.rowCount() >= 64)
+            ++batches;
+    });
+    std::atomic<bool> started = false;
+    int fetched = 0;
+    QString failure;
+    std::thread worker([&] {
+        started = true;
+        try {
+            fetched = connection
+                          .queryReadOnly(QStringLiteral(
+                              "with recursive n(i) as (select 1 union all select i + 1 from n "
+                              "where i < 1000000) select i from n"))
+                          ->rowCount();
+        } catch (const DbError &e) {
+            failure = e.message();
+        }
+    });
+    while (!started)
+        std::this_thread::yield();
+    QThread::msleep(50);
+    const int seen = goods();
+    const int batchesSeen = batches;
+    worker.join();
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(fetched, 1000000) << failure.toStdString();
+    EXPECT_GT(batches, 0);
+    EXPECT_EQ(batchesSeen, batches) << "the second statement ran beside the worker's";
+}
 
 // The statement runs on a worker while this thread goes on taking events; a cancel from here
 // stops it, the work learns it was cancelled, and the connection is fit for the next statement
