@@ -531,15 +531,6 @@ public:
           m_columns(describe(engine.m_db, m_stmt.get(), m_computed))
     {}
 
-    ~Prepared() override
-    {
-        // Finalizing touches the connection too.
-        const auto held = m_engine.inUse();
-        m_stmt = {};
-    }
-    Prepared(const Prepared &) = delete;
-    Prepared &operator=(const Prepared &) = delete;
-
     std::unique_ptr<ResultTable> run(const QVariantList &params, int maxRows) override
     {
         const auto held = m_engine.inUse();
