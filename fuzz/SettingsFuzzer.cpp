@@ -101,10 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         keys << a.first;
     const QStringList expected =
         !server.section(u',', 1).trimmed().isEmpty()
-            ? QStringList{"DRIVER",      "Server",        "Port", "Database",
-                          "TDS_Version", "ClientCharset", "UID",  "PWD"}
-            : QStringList{"DRIVER",        "Server", "Database", "TDS_Version",
-                          "ClientCharset", "UID",    "PWD"};
+            ? QStringList{QStringLiteral("DRIVER"),      QStringLiteral("Server"),
+                          QStringLiteral("Port"),        QStringLiteral("Database"),
+                          QStringLiteral("TDS_Version"), QStringLiteral("ClientCharset"),
+                          QStringLiteral("UID"),         QStringLiteral("PWD")}
+            : QStringList{QStringLiteral("DRIVER"),
+                          QStringLiteral("Server"),
+                          QStringLiteral("Database"),
+                          QStringLiteral("TDS_Version"),
+                          QStringLiteral("ClientCharset"),
+                          QStringLiteral("UID"),
+                          QStringLiteral("PWD")};
     const int pwd = int(expected.size()) - 1;
     if (!ok || keys != expected || attrs[pwd].second != password || attrs[pwd - 1].second != user ||
         attrs[pwd - 4].second != database) {
