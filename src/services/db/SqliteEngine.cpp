@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace tavi::db {
 
@@ -533,21 +534,34 @@ public:
 
     std::unique_ptr<ResultTable> run(const QVariantList &params, int maxRows) override
     {
-        const auto held = m_engine.inUse();
-        sqlite3_stmt *s = m_stmt.get();
-        const auto reset = qScopeGuard([s] {
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
+        return readBound(params, [&](sqlite3_stmt *s) {
+            auto table = std::make_unique<ResultTable>(m_columns);
+            fetchRows(m_engine.m_db, s, *table, m_computed, maxRows);
+            return table;
         });
-        int next = 0;
-        bind(m_engine.m_db, s, params, next);
-        const RunningRead running(m_engine, s);
-        auto table = std::make_unique<ResultTable>(m_columns);
-        fetchRows(m_engine.m_db, s, *table, m_computed, maxRows);
-        return table;
     }
 
     std::optional<QVariant> firstValue(const QVariantList &params) override
+    {
+        return readBound(params, [&](sqlite3_stmt *s) -> std::optional<QVariant> {
+            const int rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE || m_columns.columnCount() == 0)
+                return std::nullopt;
+            if (rc != SQLITE_ROW)
+                fail(m_engine.m_db);
+            ColumnData column = m_columns.column(0);
+            appendValue(column, sqlite3_column_value(s, 0), m_computed[0]);
+            if (m_computed[0])
+                column.finishComputed();
+            return column.value(0);
+        });
+    }
+
+private:
+    // Binds the values and reads through `read`, with the connection held and the statement
+    // reset afterwards, so that it holds no lock in between.
+    template <typename Read>
+    std::invoke_result_t<Read &, sqlite3_stmt *> readBound(const QVariantList &params, Read read)
     {
         const auto held = m_engine.inUse();
         sqlite3_stmt *s = m_stmt.get();
@@ -558,19 +572,9 @@ public:
         int next = 0;
         bind(m_engine.m_db, s, params, next);
         const RunningRead running(m_engine, s);
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE || m_columns.columnCount() == 0)
-            return std::nullopt;
-        if (rc != SQLITE_ROW)
-            fail(m_engine.m_db);
-        ColumnData column = m_columns.column(0);
-        appendValue(column, sqlite3_column_value(s, 0), m_computed[0]);
-        if (m_computed[0])
-            column.finishComputed();
-        return column.value(0);
+        return read(s);
     }
 
-private:
     SqliteEngine &m_engine;
     Statement m_stmt;
     std::vector<bool> m_computed;
